@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// b^e for b > 0, computed in extended precision and rounded to single precision.
+float power(long double base, long double exponent);
+
+// Six decibels per doubling: 6·log2 x.
+long double ampToDb(long double x);
+
+// Inverse of ampToDb: 2^(x/6).
+long double dbToAmp(long double x);
+
+// word with bit (bitNumber − 1) replaced by bitValue; bit numbers count from 1, shifts wrap at 32.
+uint32_t setBit(uint32_t word, uint32_t bitValue, int32_t bitNumber);
