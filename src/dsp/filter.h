@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/fixed_point.h"
+#include "dsp/rate_tables.h"
+#include "dsp/voice.h"
+
+constexpr int32_t kMaxCutoff = 65535;         // 16 units per table entry, 512 per semitone
+constexpr int32_t kFilterBandLimit = 0x3FFFFFF;
+constexpr int32_t kShaperBandLimit = 0x7FFFFFF;
+
+// Damping coefficient (Q31) of a "Resonance" value: small values ring longer.
+inline int32_t resonanceDamping(int32_t value)
+{
+    const long double d = 1 - (value + 8) * static_cast<long double>(0.003787878787878788);
+    return static_cast<int32_t>(d * d * 2147483648.0L);
+}
+
+// Table index of the main filter's cutoff after key tracking, glide and modulation.
+inline int32_t cutoffIndex(Voice& v)
+{
+    int32_t k = v.filterKeytrack * v.keyPosition;
+    if (v.glideOn) {
+        v.keyGlide = v.keyGlide + mulQ31((k << 16) - v.keyGlide, v.keyGlideCoef);
+        k = v.keyGlide >> 16;
+    }
+    int32_t c = v.cutoff + k;
+    constexpr uint32_t kEnvA = 1u << 6, kEnvB = 1u << 22, kModA = 1u << 7, kModB = 1u << 23;
+    if (v.routing & (kEnvA | kEnvB)) {
+        const int32_t e = (v.routing & kEnvA ? v.envA.level >> 14 : 0) + (v.routing & kEnvB ? v.envB.level >> 14 : 0);
+        c += mulQ31(e, v.cutoffEnvDepth);
+    }
+    if (v.routing & (kModA | kModB)) {
+        const int32_t m = (v.routing & kModA ? v.modA.output : 0) + (v.routing & kModB ? v.modB.output : 0);
+        c += mulQ31(m, v.cutoffModDepth);
+    }
+    if (c > kMaxCutoff)
+        c = kMaxCutoff;
+    return c >= 0 ? c >> 4 : 0;
+}
+
+// Two passes of the state-variable filter at coefficient f.
+inline int32_t filterStep(Voice& v, int32_t input, int32_t f)
+{
+    v.filterBand = clampSym(v.filterBand, kFilterBandLimit);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int32_t g = mulQ31(v.filterBand, v.resonance);
+        v.filterHigh = input - v.filterLow - g;
+        v.filterBand += mulHi(v.filterHigh << 2, f);
+        v.filterLow += mulHi(v.filterBand << 2, f);
+    }
+    switch (v.filterMode) {
+    case kFilterLow: return v.filterLow;
+    case kFilterHigh: return v.filterHigh;
+    case kFilterBand: return v.filterBand;
+    default: return v.filterHigh + v.filterLow;
+    }
+}
+
+// One pass of the waveshaper's own filter; its mode sits in bits 2-3 of `shaperMode`.
+inline int32_t shaperFilterStep(Voice& v, int32_t input)
+{
+    v.shaperBand = clampSym(v.shaperBand, kShaperBandLimit);
+    const int32_t g = mulQ31(v.shaperBand, v.shaperResonance);
+    v.shaperHigh = input - v.shaperLow - g;
+    v.shaperBand += mulQ31(2 * v.shaperHigh, v.shaperCoef);
+    v.shaperLow += mulQ31(2 * v.shaperBand, v.shaperCoef);
+    switch (v.shaperMode >> 2) {
+    case 1: return v.shaperLow;
+    case 2: return v.shaperHigh;
+    default: return v.shaperBand;
+    }
+}

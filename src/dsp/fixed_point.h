@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// a·b / 2^32, rounded toward minus infinity.
+inline int32_t mulHi(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32); }
+
+// a·b / 2^31 for Q31 fractions; the lowest bit is always 0.
+inline int32_t mulQ31(int32_t a, int32_t b) { return mulHi(a, b) * 2; }
+
+// |x| for x >= 0 and |x| - 1 for x < 0, without a branch.
+inline int32_t onesAbs(int32_t x) { return x ^ (x >> 31); }
+
+// a limited to [-b, b] for b > 0 (negative values inside the range come back one higher).
+inline int32_t clampSym(int32_t a, int32_t b) { return (onesAbs(a + b) - onesAbs(a - b)) / 2; }

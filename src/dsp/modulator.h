@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/fixed_point.h"
+
+enum ModShape : int8_t { kModPulse, kModRamp, kModSine, kModNoise, kModStaircase, kModRandom };
+
+// A low-frequency modulator: a 32-bit phase accumulator with an output of about +-2^15.
+struct Modulator {
+    static constexpr uint32_t kQuarterBit = 30;
+
+    // Speed.
+    float keyScale = 1.0f;
+    float rateFactor = 1.0f;
+    int32_t baseIncrement = 65535;
+    int32_t increment = 65535;
+    uint32_t phase = 0;
+    // Shape.
+    int32_t riseSlope = 256, fallSlope = 256;
+    int32_t output = 0;
+    int32_t polarity = 0;
+    int32_t randomState = 0;
+    // Delayed fade-in.
+    uint32_t delayCount = 0;
+    uint32_t delayStep = 0;
+    uint32_t fadeLevel = 0;
+    uint32_t fadeStep = 0;
+    // Sources and settings.
+    const int16_t* noise = nullptr;
+    int16_t randomBase = 0;
+    uint16_t width = 32768;
+    int8_t shape = kModNoise;
+    int8_t lastQuarter = 1;
+    int8_t keySync = 0;
+
+    void setSpeed(int32_t base)
+    {
+        baseIncrement = base;
+        updateIncrement();
+    }
+
+    void setKeyScale(float scale)
+    {
+        keyScale = scale;
+        updateIncrement();
+    }
+
+    void setDelay(uint32_t d)
+    {
+        if (d <= 256) {
+            delayStep = fadeStep = 0;
+        } else {
+            fadeStep = 0xFFFFFFFFu / (d >> 3);
+            delayStep = 0xFFFFFFFFu / d;
+        }
+    }
+
+    void setWidth(int32_t c)
+    {
+        const int32_t w = c * 257;
+        width = static_cast<uint16_t>(w == 32896 ? 32768 : w);
+        if (c > 253) {
+            riseSlope = 127;
+            fallSlope = -127;
+        } else if (c < 2) {
+            riseSlope = -127;
+            fallSlope = 127;
+        } else {
+            riseSlope = 32768 / c;
+            fallSlope = 32768 / (256 - c);
+        }
+    }
+
+    void setPolarity(int32_t m) { polarity = m == 0 ? 0 : m < 0 ? -32768 : 32768; }
+
+    void retrigger()
+    {
+        if (delayStep != 0)
+            fadeLevel = delayCount = 0xFFFFFFFFu;
+        else
+            delayCount = 0;
+        if (keySync) {
+            phase = 0;
+            lastQuarter = 1;
+        }
+    }
+
+    void tick()
+    {
+        phase += static_cast<uint32_t>(increment);
+        output = shapeOutput();
+        if (polarity != 0)
+            output = (output + polarity) >> 1;
+        if (delayCount != 0)
+            fadeIn();
+    }
+
+    void idleTick()
+    {
+        phase += static_cast<uint32_t>(increment);
+        if (shape != kModStaircase && shape != kModRandom)
+            return;
+        const int8_t q = quarter();
+        if (q != lastQuarter) {
+            randomBase = static_cast<int16_t>(randomState);
+            randomState = *noise;
+            lastQuarter = q;
+        }
+    }
+
+private:
+    void updateIncrement()
+    {
+        increment = static_cast<int32_t>(static_cast<long double>(baseIncrement) * rateFactor * keyScale);
+    }
+
+    int8_t quarter() const { return static_cast<int8_t>((phase >> kQuarterBit) & 1); }
+
+    // The skewed triangle: the cycle starts at its middle, and the width sets the two slopes.
+    int32_t triangle() const
+    {
+        const int32_t x = (static_cast<int32_t>(phase) >> 15) + 65536;
+        const int32_t a = ((131071 - x) * riseSlope) >> 8;
+        const int32_t b = (x * fallSlope) >> 8;
+        return ((a < b ? a : b) & 65535) - 32768;
+    }
+
+    int32_t shapeOutput()
+    {
+        switch (shape) {
+        case kModPulse: {
+            const int32_t u = (static_cast<int32_t>(phase) >> 16) - width + 32768;
+            return u < 0 ? -32767 : 32767;
+        }
+        case kModRamp: return triangle();
+        case kModSine: {
+            const int32_t t = triangle();
+            return 2 * t - ((onesAbs(t) * t) >> 15);
+        }
+        case kModNoise:
+            randomState = randomState + mulQ31(*noise - randomState, (baseIncrement << 8) + 0x1FFFFF);
+            return randomState;
+        case kModStaircase:
+            if (quarter() != lastQuarter) {
+                randomState ^= *noise;
+                lastQuarter = quarter();
+            }
+            return randomState;
+        case kModRandom:
+            if (quarter() != lastQuarter) {
+                randomBase = static_cast<int16_t>(randomBase + static_cast<int16_t>(randomState));
+                randomState = *noise - randomBase;
+                lastQuarter = quarter();
+            }
+            return mulQ31(randomState, static_cast<int32_t>((phase & 0x3FFFFFFF) << 1)) + randomBase;
+        default: return output;
+        }
+    }
+
+    // The gain rises slowly at first and quickly at the end; an overshoot of the fade rests at full gain.
+    void fadeIn()
+    {
+        if (delayCount > delayStep) {
+            delayCount -= delayStep;
+            const uint32_t fall = fadeStep >> (delayCount >> 28);
+            fadeLevel = fall > fadeLevel ? 0 : fadeLevel - fall;
+            output = mulQ31(output, static_cast<int32_t>(~fadeLevel >> 1));
+        } else {
+            delayCount = 0;
+        }
+    }
+};

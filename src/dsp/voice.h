@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/envelope.h"
+#include "dsp/modulator.h"
+#include "dsp/oscillator.h"
+#include "dsp/rate_tables.h"
+#include "dsp/smoothing_entry.h"
+
+// Routing word: destination d owns bit 2d (envelope A), 2d + 1 (modulator A), 16 + 2d and 17 + 2d (B).
+namespace routing_bits {
+constexpr uint32_t kEnvelopeA = 0x5555;
+constexpr uint32_t kEnvelopeB = 0x55550000;
+constexpr uint32_t kAmpEnvelopeA = 1u << 8;
+constexpr uint32_t kAmpEnvelopeB = 1u << 24;
+} // namespace routing_bits
+
+enum FilterMode : uint8_t { kFilterNone, kFilterLow, kFilterHigh, kFilterBand, kFilterNotch };
+
+// Everything one sounding note needs; fields point into the record, so it is never copied.
+struct Voice {
+    // Note and output.
+    float note = 0;
+    int32_t outputLevel = 0;
+    int32_t panPosition = 0;
+    int32_t ampModDepth = 0;
+    int32_t panModDepth = 0;
+    int32_t masterGain = 0;
+    int32_t keyPosition = 0;
+    int32_t gateLevel = 0;
+    uint8_t program = 0;
+    uint8_t gate = 0;
+    uint8_t active = 0;
+    // Control sources.
+    Envelope envA, envB;
+    Modulator modA, modB;
+    float envKeyScaleA = 0, envKeyScaleB = 0, modKeyScaleA = 0, modKeyScaleB = 0;
+    uint32_t routing = 0;
+    // Oscillators and mixer.
+    Oscillator oscA, oscB;
+    float octaveFactor = 0;
+    float glideCurrent = 0;
+    float glideCoef = 0;
+    float pitchTarget = 0;
+    float levelA = 0, levelB = 0;
+    int32_t noiseLevel = 0;
+    int32_t pitchModDepth = 0, pitchEnvDepth = 0;
+    int32_t detuneModDepth = 0, detuneEnvDepth = 0;
+    int32_t widthModDepth = 0, widthEnvDepth = 0;
+    int32_t pulseWidthA = 0, pulseWidthB = 0;
+    int32_t detuneIndex = 0;
+    uint8_t glideOn = 0;
+    uint8_t oscBKeytrack = 0;
+    uint8_t ringMod = 0;
+    // Main filter.
+    int32_t filterHigh = 0, filterBand = 0, filterLow = 0;
+    int32_t cutoff = 0;
+    int32_t resonance = 0;
+    int32_t filterKeytrack = 0;
+    int32_t cutoffModDepth = 0, cutoffEnvDepth = 0;
+    int32_t keyGlide = 0;
+    int32_t keyGlideCoef = 0;
+    uint8_t filterMode = 0;
+    uint8_t filterTrigger = 0;
+    // Waveshaper and its filter.
+    int32_t shaperHigh = 0, shaperBand = 0, shaperLow = 0;
+    int32_t shaperCoef = 0;
+    int32_t shaperResonance = 0;
+    int32_t shaperDepth = 0;
+    int32_t shaperMode = 0;
+    int32_t shaperLimit = 0;
+    int32_t shaperDc = 0;
+    // Pending parameter glides.
+    SmoothingList smoothing;
+
+    Voice() = default;
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+};
+
+// Whether the voice still sounds; clears `active` once its amplitude source has finished.
+inline bool isVoiceSounding(Voice& v)
+{
+    if (!v.active)
+        return false;
+    Envelope* amplitude = v.routing & routing_bits::kAmpEnvelopeA ? &v.envA
+        : v.routing & routing_bits::kAmpEnvelopeB                  ? &v.envB
+                                                                   : nullptr;
+    if (amplitude) {
+        if (amplitude->active)
+            return true;
+    } else if (v.gate || v.gateLevel >= 0x1FFFFF) {
+        return true;
+    } else {
+        v.gateLevel = 0;
+    }
+    v.active = 0;
+    return false;
+}
+
+// Readies a voice of a newly built pool for the engine's rate and noise source.
+void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "dsp/rate_tables.h"
+#include "dsp/voice.h"
+
+constexpr int kVoiceParamCount = 72;
+
+// Applies one per-program parameter value to a voice; continuous destinations glide when smooth is set.
+void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth);
+
+// Depth parameters: signed Q31, -1.0 at 0, 0 at 128 and 127/128 at 255.
+inline int32_t depthOf(int value) { return (value - 128) << 24; }
+
+// Key-tracking factor of envelopes and modulators: +-1/8 to +-1 on either side of "off" at 4.
+float keyTrackFactor(int value);

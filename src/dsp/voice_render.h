@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/filter.h"
+#include "dsp/fixed_point.h"
+#include "dsp/rate_tables.h"
+#include "dsp/voice.h"
+
+namespace voice_render {
+
+constexpr uint32_t bit(int n) { return 1u << n; }
+
+// The sum of the sources whose routing bits are set.
+inline int32_t routed(uint32_t routing, int bitA, int32_t a, int bitB, int32_t b)
+{
+    return (routing & bit(bitB) ? b : 0) + (routing & bit(bitA) ? a : 0);
+}
+
+// Offset of destination 0 (pitch) or 2 (detune) in 1/64 semitones, -2048 to 2047.
+inline int32_t pitchOffset(uint32_t routing, int firstBit, int32_t envelopeDepth, int32_t modulatorDepth,
+                           const Voice& v)
+{
+    const uint32_t env = bit(firstBit) | bit(firstBit + 16), mod = bit(firstBit + 1) | bit(firstBit + 17);
+    if (!(routing & (env | mod)))
+        return 0;
+    int32_t c = 0;
+    if (routing & env)
+        c = mulQ31(routed(routing, firstBit, v.envA.level >> 15, firstBit + 16, v.envB.level >> 15), envelopeDepth);
+    if (routing & mod)
+        c += mulQ31(routed(routing, firstBit + 1, v.modA.output, firstBit + 17, v.modB.output), modulatorDepth);
+    return clampSym(c, 0x7FFF) >> 4;
+}
+
+inline float pulseWidthOfA(const Voice& v)
+{
+    const uint32_t r = v.routing;
+    int32_t w = v.pulseWidthA;
+    if (r & (bit(2) | bit(18)))
+        w += mulQ31(routed(r, 2, v.envA.level, 18, v.envB.level), v.widthEnvDepth);
+    if (r & (bit(3) | bit(19)))
+        w += mulQ31(routed(r, 3, v.modA.output << 15, 19, v.modB.output << 15), v.widthModDepth);
+    return (w & 0x7FFFFFFF) * 4.656612873077393e-10f;
+}
+
+// The oscillators' contribution added to the mixer signal s; B always runs before A.
+inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
+{
+    v.oscA.pulseWidth = pulseWidthOfA(v);
+    if (v.oscB.waveform == kWaveOff)
+        return static_cast<int32_t>(v.oscA.tick() * v.levelA + s);
+    const int32_t k = pitchOffset(v.routing, 4, v.detuneEnvDepth, v.detuneModDepth, v);
+    const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
+    v.oscB.increment = static_cast<float>(static_cast<long double>(pitchRatio(tables, k))
+                                          * pitchRatio(tables, v.detuneIndex - 2080) * base);
+    v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
+    if (v.ringMod) {
+        // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
+        const float u = v.levelB * 2.98023223876953125e-08f;
+        const long double b = v.oscB.tick();
+        const long double a = v.oscA.tick();
+        return static_cast<int32_t>(v.levelA * a * (b * u + (1 - static_cast<long double>(u))) + s);
+    }
+    const float b = static_cast<float>(v.oscB.tick() * v.levelB);
+    const long double a = v.oscA.tick() * v.levelA;
+    return static_cast<int32_t>(a + b + s);
+}
+
+// The curve works on the signal minus a slow average that is added back afterwards.
+inline int32_t shape(Voice& v, int32_t s)
+{
+    const int32_t depth = v.shaperDepth;
+    switch (v.shaperMode & 3) {
+    case 0: {
+        int32_t x = s - v.shaperDc;
+        v.shaperDc += mulQ31(x, 0x1FFFFFF);
+        if (v.shaperLimit != 0)
+            x = clampSym(x, v.shaperLimit);
+        const int32_t g = mulQ31(0x3FFFFFF - onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
+        return (mulQ31(x, g) << 6) + v.shaperDc;
+    }
+    case 1: {
+        const int32_t x = s - v.shaperDc;
+        v.shaperDc += mulQ31(x, 0x1FFFFFF);
+        const int32_t g = mulQ31(onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
+        return (mulQ31(x, g) << 6) + v.shaperDc;
+    }
+    default: {
+        // Rectification around an offset that shrinks as the depth grows.
+        const int32_t offset = (0x7FFFFFFF - depth) >> 6;
+        int32_t r = s + offset + 1;
+        if ((v.shaperMode & 3) == 2)
+            r = r < 0 ? 0 : r;
+        else
+            r = onesAbs(r);
+        const int32_t x = r - v.shaperDc - offset;
+        v.shaperDc += mulQ31(x, 0x1FFFFF);
+        return x;
+    }
+    }
+}
+
+inline int32_t amplitude(Voice& v)
+{
+    const uint32_t r = v.routing;
+    int32_t a = mulQ31(v.masterGain, v.outputLevel);
+    int32_t e;
+    if (r & bit(8)) {
+        e = v.envA.level << 1;
+    } else if (r & bit(24)) {
+        e = v.envB.level << 1;
+    } else {
+        const int32_t target = v.gate ? 0x7FFFFFFF : 0;
+        v.gateLevel = v.gateLevel + mulQ31(target - v.gateLevel, v.gate ? 0x1FFFFFFF : 0x700000);
+        e = v.gateLevel;
+    }
+    a = mulQ31(a, e);
+    if (r & (bit(9) | bit(25))) {
+        const int32_t m = r & bit(9) ? v.modA.output : v.modB.output;
+        a = mulQ31(a, mulQ31(m << 15, v.ampModDepth) + 0x7FFFFFFF - (v.ampModDepth >> 1));
+    }
+    return a;
+}
+
+// Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
+inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
+{
+    const uint32_t r = v.routing;
+    if (v.panPosition == 0x8000 && !(r & (bit(11) | bit(27)))) {
+        accumulator[0] += y;
+        accumulator[1] += y;
+        return;
+    }
+    int32_t p = v.panPosition;
+    if (r & bit(11))
+        p = mulQ31(v.modA.output, v.panModDepth) + 0x8000;
+    else if (r & bit(27))
+        p = mulQ31(v.modB.output, v.panModDepth) + 0x8000;
+    auto gain = [](int64_t x) {
+        const int64_t g = (x > 0 ? x : 0) << 15;
+        return static_cast<int32_t>(g < 0x3FFFFFFF ? g : 0x3FFFFFFF);
+    };
+    accumulator[0] += mulQ31(2 * y, gain(0xFFFF - static_cast<int64_t>(p)));
+    accumulator[1] += mulQ31(2 * y, gain(p));
+}
+
+} // namespace voice_render
+
+// One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).
+inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2])
+{
+    using namespace voice_render;
+    const uint32_t r = v.routing;
+    if (v.envA.active && (r & routing_bits::kEnvelopeA))
+        v.envA.tick();
+    if (v.envB.active && (r & routing_bits::kEnvelopeB))
+        v.envB.tick();
+    if (r) {
+        v.modA.tick();
+        v.modB.tick();
+    }
+    int32_t s = mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
+
+    const float ratio = pitchRatio(tables, pitchOffset(r, 0, v.pitchEnvDepth, v.pitchModDepth, v));
+    if (v.glideOn) {
+        v.glideCurrent = static_cast<float>(
+            v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
+        v.oscA.increment = static_cast<float>(static_cast<long double>(ratio) * v.octaveFactor * v.glideCurrent);
+    } else {
+        v.oscA.increment = static_cast<float>(static_cast<long double>(ratio) * v.pitchTarget * v.octaveFactor);
+    }
+    if (v.oscA.waveform != kWaveOff || v.oscB.waveform != kWaveOff)
+        s = mixOscillators(v, tables, s);
+
+    if (v.filterMode != kFilterNone)
+        s = filterStep(v, s, tables.cutoffCoefficient[cutoffIndex(v)]);
+    if (v.shaperDepth != 0)
+        s = shape(v, s);
+    if (v.shaperMode >> 2)
+        s = shaperFilterStep(v, s);
+
+    pan(v, mulQ31(s, amplitude(v)), accumulator);
+}
