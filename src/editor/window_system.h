@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "editor/rect.h"
+
+class Control;
+
+// An OS window, as the platform layer names it (HWND, an X11 window id, or a test's token).
+using WindowHandle = void*;
+
+// The button mask that the gesture loops poll.
+constexpr uint32_t kLeftButton = 0x01;
+constexpr uint32_t kMiddleButton = 0x02;
+constexpr uint32_t kRightButton = 0x04;
+constexpr uint32_t kShiftKey = 0x08;
+constexpr uint32_t kControlKey = 0x10;
+constexpr uint32_t kAltKey = 0x20;
+
+// The OS side of the editor window and of mouse polling; one implementation per platform
+// (platform/win32_gui, platform/x11), and scripted ones in the tests. The root control owns
+// the window and canvas that createWindow makes, and gives them back through destroyWindow.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // Makes root's child window inside root.parentWindow, sized to root.rect, and its canvas;
+    // sets root.window and root.canvas as far as it gets, and root.alive only on full success.
+    virtual void createWindow(Control& root) = 0;
+    // Destroys root.window (the root has already destroyed its canvas) and gives the class use back.
+    virtual void destroyWindow(Control& root) = 0;
+    // The window's rectangle in screen coordinates; false when the OS cannot tell.
+    virtual bool windowRect(WindowHandle window, Rect& screenRect) = 0;
+    // Asks the OS for a repaint of rect (window coordinates) without erasing.
+    virtual void invalidateRect(WindowHandle window, const Rect& rect) = 0;
+    // All six keys of the button mask, read afresh.
+    virtual uint32_t pollButtons() = 0;
+    // The pointer in screen coordinates.
+    virtual Point cursorPosition() = 0;
+};
