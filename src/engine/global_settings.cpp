@@ -1,0 +1,50 @@
+#include <algorithm>
+
+#include "engine/synth_engine.h"
+
+void SynthEngine::applyGlobalSetting(int index, int step)
+{
+    switch (index) {
+    case kNotelogic:
+        setNotelogic(step);
+        break;
+    case kTranspose:
+        transpose_ = static_cast<float>(step - 32);
+        refreshPitches();
+        break;
+    case kTune: {
+        const long double e = (step / 255.0L - 0.5L) * 2;
+        tune_ = static_cast<float>(step >= 128 ? e * e : -e * e);
+        refreshPitches();
+        break;
+    }
+    case kVolume:
+        setVolume(step);
+        break;
+    case kBendRange:
+        // The held bend keeps its old range until the wheel moves again.
+        bendRange_ = static_cast<float>(step + 1);
+        break;
+    default:
+        // The velocity settings are only read at note-on.
+        break;
+    }
+}
+
+void SynthEngine::setNotelogic(int step)
+{
+    constexpr int kFirstPolyStep = 4;
+    currentProgram_ = voices_[0].program;
+    if (step < kFirstPolyStep) {
+        notes_.noteMode = NoteBookkeeping::kMono;
+        notes_.monoPriority = static_cast<uint8_t>(step);
+        notes_.polyVoiceCount = 1;
+    } else {
+        notes_.noteMode = NoteBookkeeping::kPoly;
+        notes_.polyVoiceCount = static_cast<int8_t>(std::min(step - (kFirstPolyStep - 1), kMaxVoices));
+    }
+    setVoiceCount(notes_.polyVoiceCount);
+    stopAllVoices();
+    resetNoteState();
+    loadCurrentProgramIntoVoices();
+}

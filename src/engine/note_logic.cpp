@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <iterator>
+
+#include "dsp/power.h"
+#include "dsp/voice_parameters.h"
+#include "engine/synth_engine.h"
+#include "patch/parameter_table.h"
+
+namespace {
+constexpr int32_t kStruckFilterBand = 0x3FFFFFF;
+} // namespace
+
+void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
+{
+    Voice& voice = voices_[v];
+    voice.program = static_cast<uint8_t>(program);
+    Program& stored = programs_.program(program);
+    for (int index = kProgramParamCount - 1; index >= 0; --index)
+        applyVoiceParameter(voice, tables_, index, stored.value(index), false);
+}
+
+void SynthEngine::setVoicePitch(int v, float pitch)
+{
+    Voice& voice = voices_[v];
+    const float r = tables_.semitoneRatio;
+    const auto target = static_cast<float>(
+        static_cast<long double>(power(r, pitch)) * tables_.baseFrequency / tables_.sampleRate);
+    voice.pitchTarget = std::min(target, 0.5f);
+    voice.keyPosition = static_cast<int32_t>((static_cast<long double>(pitch) - 48) * 32);
+    const long double fromMiddleC = static_cast<long double>(pitch) - 60;
+    voice.envA.retime(power(r, fromMiddleC * voice.envKeyScaleA));
+    voice.envB.retime(power(r, fromMiddleC * voice.envKeyScaleB));
+    voice.modA.setKeyScale(power(r, fromMiddleC * voice.modKeyScaleA));
+    voice.modB.setKeyScale(power(r, fromMiddleC * voice.modKeyScaleB));
+}
+
+void SynthEngine::startVoiceNote(int v, int note, bool retrigger)
+{
+    Voice& voice = voices_[v];
+    voice.note = static_cast<float>(note);
+    setVoicePitch(v, voice.note);
+    if (!voice.glideOn)
+        voice.glideCurrent = voice.pitchTarget;
+    if (!retrigger)
+        return;
+    if (voice.filterTrigger) {
+        voice.filterBand = kStruckFilterBand;
+        voice.filterLow = 0;
+    } else if (!voice.active) {
+        voice.filterHigh = voice.filterBand = voice.filterLow = 0;
+        voice.shaperHigh = voice.shaperBand = voice.shaperLow = 0;
+        voice.shaperDc = 0;
+    }
+    voice.gate = 1;
+    voice.active = 1;
+    voice.envA.gateOn();
+    voice.envB.gateOn();
+    voice.modA.retrigger();
+    voice.modB.retrigger();
+}
+
+void SynthEngine::triggerVoice(int v, int note, int velocity)
+{
+    // Reloading the program undoes the velocity offset of the voice's previous note.
+    loadProgramIntoVoice(v, voiceProgram(v));
+    startVoiceNote(v, note, true);
+    applyVelocityRouteIfOn(v, velocity);
+    const Voice& last = voices_[notes_.lastVoice];
+    voices_[v].glideCurrent = last.glideCurrent;
+    voices_[v].keyGlide = last.keyGlide;
+    notes_.lastVoice = static_cast<int8_t>(v);
+    refreshPitches();
+}
+
+void SynthEngine::releaseVoice(int v)
+{
+    Voice& voice = voices_[v];
+    voice.gate = 0;
+    voice.envA.startRelease();
+    voice.envB.startRelease();
+}
+
+void SynthEngine::stopAllVoices()
+{
+    for (int v = voiceCount_ - 1; v >= 0; --v) {
+        Voice& voice = voices_[v];
+        voice.gate = 0;
+        voice.active = 0;
+        voice.envA.stop();
+        voice.envB.stop();
+    }
+}
+
+int SynthEngine::countSoundingVoices()
+{
+    int count = 0;
+    for (int v = voiceCount_ - 1; v >= 0; --v)
+        count += isVoiceSounding(v);
+    return count;
+}
+
+void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int scale, int offset)
+{
+    constexpr long double kSixtyFourth = 1.0f / 64;
+    constexpr long double kStepScale = 1.0f / 255;
+    constexpr long double kOffsetScale = 1.0f / 127;
+    const int current = programs_.program(voices_[v].program).value(parameter);
+    const int steps = parameterSteps(parameter);
+    const long double delta = (scale - 128) * kSixtyFourth * (steps * kStepScale) * velocity + 0.5L
+        + (offset * kOffsetScale - 1) * (steps - 1);
+    int value = current + static_cast<int32_t>(delta);
+    if (value >= steps)
+        value = steps - 1;
+    if (value < 0)
+        value = 0;
+    applyVoiceParameter(voices_[v], tables_, parameter, value, false);
+}
+
+void SynthEngine::applyVelocityRouteIfOn(int v, int velocity)
+{
+    const int route = globalValues_[kVelocityRoute - kFirstGlobal];
+    if (route != 0)
+        applyVelocityRoute(v, velocity, route - 1, globalValues_[kVelocityScale - kFirstGlobal],
+            globalValues_[kVelocityOffset - kFirstGlobal]);
+}
+
+void SynthEngine::refreshPitches()
+{
+    for (int v = voiceCount_ - 1; v >= 0; --v) {
+        const long double pitch = static_cast<long double>(voices_[v].note) + transpose_ + tune_ + bend_;
+        setVoicePitch(v, static_cast<float>(pitch));
+    }
+}
+
+void SynthEngine::resetNoteState()
+{
+    notes_.lastVoice = 0;
+    notes_.nextVoice = 0;
+    std::fill(std::begin(notes_.noteToVoice), std::end(notes_.noteToVoice), 0);
+    std::fill(std::begin(notes_.voiceToNote), std::end(notes_.voiceToNote), 0);
+    std::fill(std::begin(notes_.heldNotes), std::end(notes_.heldNotes), 0);
+    std::fill(std::begin(notes_.heldPosition), std::end(notes_.heldPosition), 0);
+    notes_.heldCount = 0;
+}
+
+void SynthEngine::noteOn(int note, int velocity)
+{
+    if (notes_.noteMode == NoteBookkeeping::kMono)
+        monoNoteOn(note, velocity);
+    else
+        polyNoteOn(note, velocity);
+}
+
+void SynthEngine::noteOff(int note)
+{
+    if (notes_.noteMode == NoteBookkeeping::kMono) {
+        monoNoteOff(note);
+    } else if (notes_.noteToVoice[note] != 0) {
+        // The maps stay, so the key struck again while its voice rings gets that voice back.
+        releaseVoice(notes_.noteToVoice[note] - 1);
+    }
+}

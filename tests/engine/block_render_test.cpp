@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+struct Buffers {
+    explicit Buffers(int32_t frames, float fill = 0) : left(frames, fill), right(frames, fill) {}
+    std::vector<float> left, right;
+};
+
+bool anyNonZero(const std::vector<float>& samples, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        if (samples[i] != 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EngineTest, EmptyBlockChangesNothing)
+{
+    engine().handleMidiMessage(noteOnMessage(60));
+    Buffers buffers(4, 2.0f);
+    const uint32_t phase = voice(7).modA.phase;
+    const uint32_t idle = voice(0).envA.idleCount;
+    engine().renderBlock(buffers.left.data(), buffers.right.data(), 0);
+    EXPECT_EQ(buffers.left[0], 2.0f);
+    EXPECT_EQ(buffers.right[0], 2.0f);
+    EXPECT_EQ(voice(7).modA.phase, phase);
+    EXPECT_EQ(voice(0).envA.idleCount, idle);
+}
+
+TEST_F(EngineTest, ClipLimitsWholeBufferEvenWhenSilent)
+{
+    Buffers buffers(3);
+    buffers.left = {2.0f, -2.0f, 0.5f};
+    buffers.right = {0.99f, -0.25f, 1.0e6f};
+    engine().renderBlock(buffers.left.data(), buffers.right.data(), 3);
+    EXPECT_EQ(buffers.left, (std::vector<float>{0.99f, -0.99f, 0.5f}));
+    EXPECT_EQ(buffers.right, (std::vector<float>{0.99f, -0.25f, 0.99f}));
+}
+
+TEST_F(EngineTest, UnclippedOutputPassesAboveFullScale)
+{
+    engine().setClipOutput(false);
+    Buffers buffers(2, 1.5f);
+    engine().renderBlock(buffers.left.data(), buffers.right.data(), 2);
+    EXPECT_EQ(buffers.left, (std::vector<float>{1.5f, 1.5f}));
+}
+
+TEST_F(EngineTest, FinishedVoiceFallsSilentAndLeavesTargets)
+{
+    engine().setClipOutput(false);
+    engine().programs().program(0).value(51) = 0; // fastest release
+    engine().handleMidiMessage(noteOnMessage(60));
+    render(512);
+    engine().handleMidiMessage(noteOffMessage(60));
+    engine().setParameterValue(0, 10, 0);
+    engine().setParameterValue(37, 90, 0);
+    ASSERT_NE(voice(7).smoothing.head, nullptr);
+    constexpr int32_t kFrames = 4096;
+    Buffers buffers(kFrames, 0.25f);
+    engine().renderBlock(buffers.left.data(), buffers.right.data(), kFrames);
+    EXPECT_FALSE(engine().isVoiceSounding(7));
+    EXPECT_EQ(voice(7).smoothing.head, nullptr);
+    EXPECT_EQ(voice(7).outputLevel, 10 << 23);
+    EXPECT_EQ(voice(7).cutoff, 90 * 257);
+    EXPECT_NE(buffers.left[0], 0.25f);
+    for (int32_t i = kFrames / 2; i < kFrames; ++i)
+        ASSERT_EQ(buffers.left[i], 0.25f) << "frame " << i;
+}
+
+TEST_F(EngineTest, IdleVoiceKeepsModulatorRunning)
+{
+    const uint32_t phase = voice(3).modA.phase;
+    const uint32_t increment = static_cast<uint32_t>(voice(3).modA.increment);
+    ASSERT_NE(increment, 0u);
+    render(1000);
+    EXPECT_EQ(voice(3).modA.phase, phase + 1000 * increment);
+    EXPECT_EQ(voice(3).envA.idleCount, 1000u);
+}
+
+// With one voice the voice-major order is frame order, so the block size must not show in the output.
+TEST(BlockRender, BlockSizeDoesNotChangeOutput)
+{
+    constexpr int32_t kFrames = 3000, kReleaseFrame = 1000;
+    const int32_t blockSizes[] = {1, 7, 300, kFrames};
+    std::vector<float> reference;
+    for (int32_t blockSize : blockSizes) {
+        auto engine = std::make_unique<SynthEngine>();
+        engine->setParameterValue(SynthEngine::kNotelogic, 0, 0);
+        engine->setParameterValue(33, 200, 0); // noise into the mix
+        engine->setParameterValue(51, 20, 0);  // a release that ends inside the run
+        engine->setParameterValue(SynthEngine::kVolume, 255, 0);
+        engine->handleMidiMessage(noteOnMessage(48));
+        std::vector<float> left(kFrames), right(kFrames);
+        const auto renderRange = [&](int32_t from, int32_t to) {
+            for (int32_t start = from; start < to; start += blockSize)
+                engine->renderBlock(left.data() + start, right.data() + start, std::min(blockSize, to - start));
+        };
+        renderRange(0, kReleaseFrame);
+        engine->handleMidiMessage(noteOffMessage(48));
+        renderRange(kReleaseFrame, kFrames);
+        ASSERT_FALSE(engine->isVoiceSounding(0));
+        left.insert(left.end(), right.begin(), right.end());
+        if (reference.empty()) {
+            ASSERT_TRUE(anyNonZero(left, 0, kReleaseFrame));
+            reference = left;
+        } else {
+            EXPECT_EQ(left, reference) << "block size " << blockSize;
+        }
+    }
+}

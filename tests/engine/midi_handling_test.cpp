@@ -1,0 +1,94 @@
+#include "engine_fixture.h"
+
+TEST_F(EngineTest, NoteOnWithVelocityZeroReleases)
+{
+    engine().handleMidiMessage(noteOnMessage(60));
+    ASSERT_TRUE(engine().isVoiceGateOn(7));
+    engine().handleMidiMessage(noteOnMessage(60, 0));
+    EXPECT_FALSE(engine().isVoiceGateOn(7));
+    EXPECT_EQ(voice(7).envA.stage, Envelope::kRelease);
+}
+
+TEST_F(EngineTest, NoteNumbersOutsideOneTo127AreDropped)
+{
+    engine().handleMidiMessage(noteOnMessage(0));
+    engine().handleMidiMessage(midiMessage(0x90, 0x80, 100));
+    EXPECT_EQ(engine().countSoundingVoices(), 0);
+    EXPECT_EQ(engine().notes().nextVoice, 0);
+}
+
+TEST_F(EngineTest, EveryChannelPlaysAlike)
+{
+    engine().handleMidiMessage(midiMessage(0x99, 60, 100));
+    EXPECT_EQ(voiceOf(60), 7);
+    EXPECT_TRUE(engine().isVoiceGateOn(7));
+    engine().handleMidiMessage(midiMessage(0x8F, 60, 0));
+    EXPECT_FALSE(engine().isVoiceGateOn(7));
+}
+
+TEST_F(EngineTest, PitchBendValues)
+{
+    const struct {
+        uint32_t low, high;
+        float bend;
+    } rows[] = {{0, 64, 0.0f}, {0, 0, -2.0f}, {127, 127, static_cast<float>((16383.0L / 8192 - 1) * 2)}};
+    engine().handleMidiMessage(noteOnMessage(60));
+    for (const auto& row : rows) {
+        engine().handleMidiMessage(midiMessage(0xE3, row.low, row.high));
+        EXPECT_EQ(engine().bend(), row.bend) << row.low << ", " << row.high;
+    }
+    engine().handleMidiMessage(midiMessage(0xE0, 0, 0));
+    EXPECT_EQ(voice(7).keyPosition, (58 - 48) * 32);
+}
+
+TEST_F(EngineTest, AllNotesOffSilencesHeldChord)
+{
+    for (uint32_t controller : {123u, 126u}) {
+        for (int note : {60, 64, 67})
+            engine().handleMidiMessage(noteOnMessage(note));
+        render(32);
+        engine().handleMidiMessage(midiMessage(0xB0, controller, 0));
+        EXPECT_EQ(engine().countSoundingVoices(), 0) << controller;
+        EXPECT_EQ(voiceOf(60), -1) << controller;
+        for (int note : {60, 64, 67})
+            engine().handleMidiMessage(noteOffMessage(note));
+        EXPECT_EQ(engine().countSoundingVoices(), 0) << controller;
+        EXPECT_EQ(engine().notes().noteMode, NoteBookkeeping::kPoly) << controller;
+    }
+}
+
+TEST_F(EngineTest, UnhandledMessagesChangeNothing)
+{
+    engine().handleMidiMessage(noteOnMessage(60));
+    const uint32_t messages[] = {
+        midiMessage(0xB0, 7, 0),     // volume
+        midiMessage(0xB0, 64, 127),  // sustain
+        midiMessage(0xB0, 1, 127),   // modulation wheel
+        midiMessage(0xA0, 60, 10),   // key pressure
+        midiMessage(0xD0, 90),       // channel pressure
+        midiMessage(0xFE, 0),        // active sensing
+        midiMessage(0x45, 60, 100),  // data byte without status
+    };
+    for (uint32_t message : messages) {
+        engine().handleMidiMessage(message);
+        EXPECT_EQ(engine().countSoundingVoices(), 1) << std::hex << message;
+        EXPECT_TRUE(engine().isVoiceGateOn(7)) << std::hex << message;
+        EXPECT_EQ(engine().bend(), 0.0f) << std::hex << message;
+        EXPECT_EQ(engine().currentProgram(), 0) << std::hex << message;
+    }
+}
+
+TEST_F(EngineTest, ProgramChangeLeavesHostProgramValues)
+{
+    engine().setParameterValue(0, 200, 0);
+    engine().programs().program(5).value(0) = 50;
+    engine().handleMidiMessage(noteOnMessage(60));
+    engine().handleMidiMessage(midiMessage(0xC0, 5));
+    EXPECT_EQ(engine().currentProgram(), 5);
+    EXPECT_EQ(engine().getParameterValue(0, 0), 200);
+    for (int v = 0; v < engine().voiceCount(); ++v)
+        EXPECT_EQ(voice(v).program, 5) << "voice " << v;
+    // The sounding note goes on with the new program's settings.
+    EXPECT_TRUE(engine().isVoiceGateOn(7));
+    EXPECT_EQ(voice(7).outputLevel, 50 << 23);
+}
