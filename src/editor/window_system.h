@@ -37,4 +37,12 @@ public:
     virtual uint32_t pollButtons() = 0;
     // The pointer in screen coordinates.
     virtual Point cursorPosition() = 0;
+    // Handles the window's pending events (expose, button presses) for systems whose events no
+    // host loop dispatches; the editor's idle calls it.
+    virtual void dispatchEvents(Control& root) { (void)root; }
+    // Handles at most one pending paint of this thread, as a drag loop's pump needs.
+    virtual void dispatchOnePaint(Control& root) { (void)root; }
 };
+
+// The window system of the platform this plug-in was built for.
+WindowSystem& platformWindowSystem();
