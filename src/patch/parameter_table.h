@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "patch/program.h"
+
+class ProgramStore;
+
+constexpr int kParamCount = 80;
+constexpr int kGlobalParamCount = 8;
+
+// Number of distinct values; 256 for any index outside the table.
+int parameterSteps(int index);
+// The value a new program (or, for 72 to 79, the engine) starts with; 0 outside the table.
+int parameterDefault(int index);
+// Writes the group name into text (when present) and returns its number, -1 above 71.
+int parameterGroup(char* text, int index);
+// Writes the short name and the display text of the current value; either text may be null.
+// globalValues holds the engine's eight global steps, indices 72 to 79.
+void parameterText(char* nameText, char* displayText, int index, const ProgramStore& store, int32_t program,
+                   const uint8_t* globalValues);
+// Group, a blank and short name, or the short name alone for a parameter without group.
+void hostParameterName(char* text, int index);

@@ -1,0 +1,26 @@
+#pragma once
+
+// Guards the short steps of a file command that touch the program store, so that a caller can keep
+// the render out for those steps only, and not while a dialog is open or a file is read or written.
+class StoreLock {
+public:
+    virtual ~StoreLock() = default;
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+};
+
+// Holds a StoreLock, if any, for its lifetime.
+class StoreLockGuard {
+public:
+    explicit StoreLockGuard(StoreLock* lock) : lock_(lock) {
+        if (lock_ != nullptr) lock_->lock();
+    }
+    ~StoreLockGuard() {
+        if (lock_ != nullptr) lock_->unlock();
+    }
+    StoreLockGuard(const StoreLockGuard&) = delete;
+    StoreLockGuard& operator=(const StoreLockGuard&) = delete;
+
+private:
+    StoreLock* lock_;
+};
