@@ -33,27 +33,25 @@ void Oscillator::insertStep(float offset, float scale)
     const float x = offset * tableStride;
     int32_t p = static_cast<int32_t>(x);
     const float f = x - p;
-    const int32_t remembered = queuePos;
-    queuePos = queuePos == 0 ? queueLength - 1 : queuePos - 1;
-    auto nextTap = [&] {
-        queuePos = queuePos + 1 == queueLength ? 0 : queuePos + 1;
-        const long double value = cubicInterp(table[p - 1], table[p], table[p + 1], table[p + 2], f);
-        p += kTableStep;
-        return scale * value;
-    };
+    // Taps that fit before the end of the table, counted as the table's own readers count them.
     auto tapsBeforeEnd = [&](int32_t n) { return p + kTableStep * n >= kTableEnd ? n - (p + kTableStep * n - kTableEnd) : n; };
+    auto tap = [&] {
+        const long double value = scale * cubicInterp(table[p - 1], table[p], table[p + 1], table[p + 2], f);
+        p += kTableStep;
+        return value;
+    };
+    auto slot = [&](int32_t i) -> float& { return queue[(queuePos + i) % queueLength]; };
 
+    // Corrections still pending are added to; the slots after them are overwritten.
     int32_t written = 0;
-    for (int32_t n = tapsBeforeEnd(pending); written < n; ++written)
-        queue[queuePos] = static_cast<float>(queue[queuePos] + nextTap());
+    for (const int32_t n = tapsBeforeEnd(pending); written < n; ++written)
+        slot(written) = static_cast<float>(slot(written) + tap());
     if (p < kTableEnd) {
-        const int32_t n = tapsBeforeEnd(queueLength - 1 - pending);
-        for (int32_t i = 0; i < n; ++i, ++written)
-            queue[queuePos] = static_cast<float>(nextTap());
+        for (const int32_t n = written + tapsBeforeEnd(queueLength - 1 - pending); written < n; ++written)
+            slot(written) = static_cast<float>(tap());
     }
     // A step found late runs off the table; the slots it cannot reach get the table's zero tail.
     for (int32_t i = written > pending ? written : pending; i < queueLength - 1; ++i)
-        queue[(remembered + i) % queueLength] = 0;
+        slot(i) = 0;
     pending = queueLength - 1;
-    queuePos = remembered;
 }

@@ -16,9 +16,9 @@ void setSelect(Voice& v, int bitA, int value)
 
 int32_t pitchModulatorDepth(int value)
 {
-    // A signed square law: fine control near zero.
-    const long double d = onesAbs(value - 128) * static_cast<long double>(0.007874016f)
-        * (value * static_cast<long double>(0.0078125f) - 1) * 2147483648.0L;
+    // A signed square law: fine control near zero; the first product rounds so that 0 gives exactly -1.
+    const float magnitude = static_cast<float>(onesAbs(value - 128)) * 0.007874016f;
+    const long double d = magnitude * (value * static_cast<long double>(0.0078125f) - 1) * 2147483648.0L;
     return static_cast<int32_t>(d);
 }
 

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "dsp/envelope.h"
+
+namespace {
+
+Envelope makeEnvelope(int attack, int decay, int sustain, int release)
+{
+    Envelope e;
+    e.setSampleRate(48000);
+    e.setAttack(attack);
+    e.setDecay(decay);
+    e.setSustain(sustain);
+    e.setRelease(release);
+    return e;
+}
+
+} // namespace
+
+TEST(Envelope, StageCoefficientsAt48k)
+{
+    const struct {
+        int value;
+        int32_t coefficient;
+    } rows[] = {{0, 67108864}, {64, 3220283}, {128, 210749}, {255, 13419}};
+    for (const auto& row : rows) {
+        const Envelope e = makeEnvelope(row.value, row.value, 0, row.value);
+        EXPECT_EQ(e.coefs[Envelope::kAttack], row.coefficient) << "value " << row.value;
+        EXPECT_EQ(e.coefs[Envelope::kSustain], row.coefficient) << "value " << row.value;
+        EXPECT_EQ(e.coefs[Envelope::kRelease], row.coefficient) << "value " << row.value;
+    }
+}
+
+TEST(Envelope, FastAttackHandsOverAfterAbout99Samples)
+{
+    Envelope e = makeEnvelope(0, 64, 128, 48);
+    e.gateOn();
+    int samples = 0;
+    while (e.stage == Envelope::kAttack && samples < 1000) {
+        e.tick();
+        ++samples;
+    }
+    EXPECT_NEAR(samples, 99, 2);
+    EXPECT_LT(e.level, 0x3F440000);
+    EXPECT_EQ(e.stage, Envelope::kDecay);
+}
+
+TEST(Envelope, FullSustainPassesStraightThroughDecay)
+{
+    Envelope e = makeEnvelope(0, 64, 255, 48);
+    e.gateOn();
+    while (e.stage == Envelope::kAttack)
+        e.tick();
+    e.tick();
+    EXPECT_EQ(e.stage, Envelope::kSustain);
+}
+
+TEST(Envelope, AttackRestartedNearFullScaleNeverPassesIt)
+{
+    Envelope e = makeEnvelope(0, 0, 255, 48);
+    e.gateOn();
+    for (int i = 0; i < 2000; ++i)
+        e.tick();
+    e.gateOn();
+    for (int i = 0; i < 2000; ++i) {
+        e.tick();
+        ASSERT_LE(e.level, 0x3FFFFFFF) << "sample " << i;
+    }
+    EXPECT_EQ(e.stage, Envelope::kSustain);
+}
+
+TEST(Envelope, IdleCatchUpMatchesSteppingTheRelease)
+{
+    for (int samples : {1, 100, 5000}) {
+        Envelope stepped = makeEnvelope(0, 64, 200, 128);
+        stepped.gateOn();
+        for (int i = 0; i < 400; ++i)
+            stepped.tick();
+        stepped.startRelease();
+        Envelope idle = stepped;
+        for (int i = 0; i < samples; ++i) {
+            stepped.tick();
+            idle.idleTick();
+        }
+        ASSERT_EQ(stepped.active, 1);
+        idle.gateOn();
+        EXPECT_NEAR(idle.level, stepped.level, 2e-4 * stepped.level + samples) << samples << " samples";
+    }
+}
+
+TEST(Envelope, ReleaseChangeWhileIdleAppliesTheOldRelease)
+{
+    Envelope a = makeEnvelope(0, 64, 200, 48);
+    a.level = 0x30000000;
+    a.startRelease();
+    for (int i = 0; i < 3000; ++i)
+        a.idleTick();
+    Envelope b = a;
+    a.setRelease(255);
+    b.gateOn();
+    EXPECT_EQ(a.level, b.level);
+    EXPECT_LT(a.level, 0x30000000 / 4);
+}
+
+TEST(Envelope, FinishesBelowTheFloorAfterRelease)
+{
+    Envelope e = makeEnvelope(0, 0, 128, 0);
+    e.gateOn();
+    for (int i = 0; i < 300; ++i)
+        e.tick();
+    e.startRelease();
+    int samples = 0;
+    while (e.active && samples < 100000) {
+        e.tick();
+        ++samples;
+    }
+    EXPECT_EQ(e.active, 0);
+    EXPECT_EQ(e.level, 0);
+    EXPECT_GT(samples, 64 * 5);
+}

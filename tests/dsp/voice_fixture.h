@@ -1,0 +1,82 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "dsp/noise_source.h"
+#include "dsp/power.h"
+#include "dsp/rate_tables.h"
+#include "dsp/smoothing.h"
+#include "dsp/voice.h"
+#include "dsp/voice_parameters.h"
+#include "dsp/voice_render.h"
+
+// The built-in "Square" patch.
+inline constexpr std::array<int, kVoiceParamCount> kSquarePatch = {
+    255, 1, 0, 128, 128, 0, 128, 0, 128, 2, 0, 0, 128, 0, 128, 1, 128, 0, 128, 0, 128, 0, 128, 1,
+    31, 32, 0, 128, 0, 128, 255, 255, 0, 0, 0, 0, 8, 0, 32, 1, 255, 0, 128, 0, 0, 0, 128, 32,
+    0, 64, 128, 48, 4, 0, 64, 128, 48, 4, 32, 0, 1, 128, 1, 0, 4, 32, 0, 1, 128, 1, 0, 4};
+
+inline const RateTables& tables48k()
+{
+    static const std::unique_ptr<RateTables> tables = [] {
+        auto t = std::make_unique<RateTables>();
+        buildRateTables(*t, 48000);
+        return t;
+    }();
+    return *tables;
+}
+
+// A voice with a loaded patch and a struck note, as the note logic leaves it.
+struct VoiceFixture {
+    const RateTables& tables = tables48k();
+    NoiseSource noise;
+    Voice voice;
+
+    explicit VoiceFixture(const std::array<int, kVoiceParamCount>& patch = kSquarePatch)
+    {
+        prepareVoice(voice, tables, &noise.output);
+        voice.masterGain = 0x7FFFFFFF;
+        load(patch);
+    }
+
+    void load(const std::array<int, kVoiceParamCount>& patch)
+    {
+        for (int index = kVoiceParamCount - 1; index >= 0; --index)
+            applyVoiceParameter(voice, tables, index, patch[index], false);
+    }
+
+    void strike(float note)
+    {
+        Voice& v = voice;
+        const float r = tables.semitoneRatio;
+        v.note = note;
+        v.pitchTarget = std::min(
+            static_cast<float>(static_cast<long double>(power(r, note)) * tables.baseFrequency / tables.sampleRate), 0.5f);
+        v.keyPosition = static_cast<int32_t>((note - 48) * 32);
+        v.envA.retime(power(r, (note - 60) * v.envKeyScaleA));
+        v.envB.retime(power(r, (note - 60) * v.envKeyScaleB));
+        v.modA.setKeyScale(power(r, (note - 60) * v.modKeyScaleA));
+        v.modB.setKeyScale(power(r, (note - 60) * v.modKeyScaleB));
+        if (!v.glideOn)
+            v.glideCurrent = v.pitchTarget;
+        v.gate = v.active = 1;
+        v.envA.gateOn();
+        v.envB.gateOn();
+        v.modA.retrigger();
+        v.modB.retrigger();
+    }
+
+    // One frame as the block render runs it; returns the left and right values.
+    std::array<int32_t, 2> frame()
+    {
+        noise.step();
+        std::array<int32_t, 2> out{};
+        if (isVoiceSounding(voice)) {
+            stepSmoothing(voice, tables.smoothingRate);
+            renderVoiceSample(voice, tables, noise.output, out.data());
+        }
+        return out;
+    }
+};
