@@ -161,6 +161,7 @@ TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram)
     EXPECT_EQ(engine().sampleRate(), 44100.0f);
     EXPECT_EQ(engine().tables().smoothingRate, 24 / 44100.0f);
     EXPECT_EQ(engine().countSoundingVoices(), 0);
+    EXPECT_EQ(voiceOf(60), -1);
     EXPECT_EQ(engine().voiceCount(), 8);
     EXPECT_EQ(voice(0).masterGain, voice(7).masterGain);
     EXPECT_NE(voice(0).masterGain, 0);
