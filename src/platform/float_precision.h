@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Sets the x87 unit of the calling thread to 64-bit (extended) precision for the guard's lifetime and
+// restores the caller's setting afterwards: hosts may call in from threads that run at 53 bits.
+class FloatPrecisionGuard {
+public:
+    FloatPrecisionGuard();
+    ~FloatPrecisionGuard();
+    FloatPrecisionGuard(const FloatPrecisionGuard&) = delete;
+    FloatPrecisionGuard& operator=(const FloatPrecisionGuard&) = delete;
+
+private:
+    uint16_t savedControlWord;
+};

@@ -1,0 +1,3 @@
+#include "shell/synth_editor_factory.h"
+
+AEffEditor* createSynthEditor(SynthPlugin*) { return nullptr; }

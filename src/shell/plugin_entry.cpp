@@ -1,0 +1,15 @@
+#include "shell/plugin_entry.h"
+
+#include <new>
+
+#include "platform/float_precision.h"
+#include "shell/synth_plugin.h"
+
+AEffect* createSynthEffect(audioMasterCallback audioMaster) {
+    if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0)
+        return nullptr;
+    // Construction builds the rate tables, which need extended intermediates.
+    FloatPrecisionGuard precision;
+    auto* plugin = new (std::nothrow) SynthPlugin(audioMaster);
+    return plugin ? plugin->getAeffect() : nullptr;
+}

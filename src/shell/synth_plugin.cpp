@@ -1,0 +1,254 @@
+#include "shell/synth_plugin.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "patch/bank_file.h"
+#include "patch/instrument_file.h"
+#include "patch/parameter_table.h"
+#include "patch/program.h"
+#include "platform/module_path.h"
+#include "shell/default_bank.h"
+#include "shell/parameter_mapping.h"
+#include "shell/synth_editor_factory.h"
+#include "vst/aeff_editor.h"
+
+namespace {
+
+constexpr int kOutputCount = 2;
+// Room for every name and display text the parameter table makes.
+constexpr int kScratchTextSize = 128;
+
+// Copies at most length characters of source and always terminates.
+void copyCut(char* destination, const char* source, int length) {
+    int i = 0;
+    for (; i < length && source[i] != 0; ++i)
+        destination[i] = source[i];
+    destination[i] = 0;
+}
+
+} // namespace
+
+SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
+    loadDefaultBank();
+    eventQueue.clear();
+    if (AEffEditor* newEditor = createSynthEditor(this))
+        setEditor(newEditor);
+    if (audioMaster) {
+        setNumInputs(0);
+        setNumOutputs(kOutputCount);
+        isSynth(true);
+        hasClip(false);
+        hasVu(false);
+        setUniqueID(kUniqueId);
+    }
+    curProgram = 0;
+    synthEngine.selectProgram(0);
+    refreshEditor();
+    updateSampleRate();
+    synthEngine.reset();
+    eventQueue.clear();
+}
+
+SynthPlugin::~SynthPlugin() { eventQueue.clear(); }
+
+void SynthPlugin::loadDefaultBank() {
+    char moduleFile[kBankPathCapacity];
+    char path[kBankPathCapacity];
+    if (!moduleFileName(moduleFile, kBankPathCapacity) || !defaultBankPath(path, moduleFile, pathSeparator()))
+        return;
+    loadBankFile(nullptr, path, synthEngine.programs(), nullptr);
+}
+
+// Processing.
+
+int32_t SynthPlugin::processEvents(VstEvents* events) {
+    if (events == nullptr)
+        return 1;
+    std::lock_guard<std::mutex> lock(engineMutex);
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(midi->midiData);
+        const uint32_t message = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+        // With the pool exhausted an event is played early rather than lost, so no note is left hanging.
+        if (midi->deltaFrames <= 0 || !eventQueue.push(message, midi->deltaFrames))
+            synthEngine.handleMidiMessage(message);
+    }
+    return 1;
+}
+
+void SynthPlugin::process(float**, float** outputs, int32_t sampleFrames) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    renderBlock(outputs[0], outputs[1], sampleFrames);
+}
+
+void SynthPlugin::processReplacing(float**, float** outputs, int32_t sampleFrames) {
+    if (sampleFrames > 0) {
+        std::memset(outputs[0], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
+        std::memset(outputs[1], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
+    }
+    std::lock_guard<std::mutex> lock(engineMutex);
+    renderBlock(outputs[0], outputs[1], sampleFrames);
+}
+
+void SynthPlugin::renderBlock(float* left, float* right, int32_t frames) {
+    // An empty block keeps its events for the next one, at their own frames.
+    if (frames <= 0)
+        return;
+    int32_t position = 0;
+    for (MidiEventNode* node = eventQueue.head(); node != nullptr && node->frame < frames; node = eventQueue.head()) {
+        if (node->frame > position) {
+            synthEngine.renderBlock(left + position, right + position, node->frame - position);
+            position = node->frame;
+        }
+        synthEngine.handleMidiMessage(node->message);
+        eventQueue.popHead();
+    }
+    if (position < frames)
+        synthEngine.renderBlock(left + position, right + position, frames - position);
+    // Events stamped at or past the end are due at the next block's first frame, which is this instant.
+    for (MidiEventNode* node = eventQueue.head(); node != nullptr; node = eventQueue.head()) {
+        synthEngine.handleMidiMessage(node->message);
+        eventQueue.popHead();
+    }
+}
+
+// Parameters.
+
+void SynthPlugin::setParameter(int32_t index, float value) {
+    if (index < 0 || index >= kParamCount)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(engineMutex);
+        synthEngine.setParameterValue(index, hostValueToStep(value, parameterSteps(index)), curProgram);
+    }
+    if (editor)
+        editor->setParameter(index, value);
+}
+
+float SynthPlugin::getParameter(int32_t index) {
+    if (index < 0 || index >= kParamCount)
+        return 0;
+    std::lock_guard<std::mutex> lock(engineMutex);
+    return hostValue(index);
+}
+
+float SynthPlugin::hostValue(int32_t index) {
+    return stepToHostValue(synthEngine.getParameterValue(index, curProgram), parameterSteps(index));
+}
+
+void SynthPlugin::getParameterName(int32_t index, char* text) {
+    text[0] = 0;
+    char name[kScratchTextSize] = {};
+    hostParameterName(name, index);
+    copyCut(text, name, kHostTextLength);
+}
+
+void SynthPlugin::getParameterDisplay(int32_t index, char* text) {
+    text[0] = 0;
+    char display[kScratchTextSize] = {};
+    {
+        std::lock_guard<std::mutex> lock(engineMutex);
+        parameterText(nullptr, display, index, synthEngine.programs(), curProgram, synthEngine.globalValues());
+    }
+    copyCut(text, display, kHostTextLength);
+}
+
+void SynthPlugin::getParameterLabel(int32_t, char* label) { label[0] = 0; }
+
+void SynthPlugin::refreshEditor() {
+    if (editor == nullptr)
+        return;
+    float values[kProgramParamCount];
+    {
+        std::lock_guard<std::mutex> lock(engineMutex);
+        for (int32_t index = 0; index < kProgramParamCount; ++index)
+            values[index] = hostValue(index);
+    }
+    for (int32_t index = kProgramParamCount - 1; index >= 0; --index)
+        editor->setParameter(index, values[index]);
+}
+
+// Programs.
+
+void SynthPlugin::setProgram(int32_t program) {
+    {
+        std::lock_guard<std::mutex> lock(engineMutex);
+        curProgram = program;
+        synthEngine.selectProgram(program);
+    }
+    refreshEditor();
+}
+
+void SynthPlugin::setProgramName(char* name) {
+    // The store cuts the name to what an instrument chunk can carry.
+    std::lock_guard<std::mutex> lock(engineMutex);
+    synthEngine.programs().programName(name, 1, curProgram, true);
+}
+
+void SynthPlugin::getProgramName(char* name) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    copyCut(name, synthEngine.programs().program(curProgram).name(), kProgramNameLength);
+}
+
+bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+    if (text == nullptr)
+        return true;
+    std::lock_guard<std::mutex> lock(engineMutex);
+    const int32_t program = index < 0 ? curProgram : index;
+    copyCut(text, synthEngine.programs().program(program).name(), kProgramNameLength);
+    return true;
+}
+
+bool SynthPlugin::copyProgram(int32_t destination) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    return ::copyProgram(synthEngine.programs(), curProgram, destination);
+}
+
+// Host settings.
+
+void SynthPlugin::setSampleRate(float rate) {
+    if (!(rate > 0) || !std::isfinite(rate))
+        return;
+    AudioEffectX::setSampleRate(rate);
+    std::lock_guard<std::mutex> lock(engineMutex);
+    synthEngine.setSampleRate(rate);
+}
+
+void SynthPlugin::resume() { wantEvents(1); }
+
+// Identity.
+
+bool SynthPlugin::getOutputProperties(int32_t index, VstPinProperties* properties) {
+    if (index < 0 || index >= kOutputCount)
+        return false;
+    std::snprintf(properties->label, sizeof properties->label, "Brel %1d", static_cast<int>(index + 1));
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool SynthPlugin::getEffectName(char* name) {
+    if (name)
+        std::strcpy(name, "brel");
+    return true;
+}
+
+bool SynthPlugin::getVendorString(char* text) {
+    std::strcpy(text, "tolvenar");
+    return true;
+}
+
+bool SynthPlugin::getProductString(char* text) {
+    std::snprintf(text, kVstMaxProductStrLen, "Brel Synth BETA %d", static_cast<int>(kVendorVersion));
+    return true;
+}
+
+int32_t SynthPlugin::canDo(char* text) {
+    if (text == nullptr)
+        return -1;
+    return std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
+}

@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "commands.h"
+
+const std::vector<std::string> kCommonOptions = {"host-version", "entry", "thread"};
+
+bool openPlugin(const Arguments& args, PluginLibrary& plugin) {
+    if (!plugin.load(args.positional()[0], args.text("entry", ""))) {
+        std::fprintf(stderr, "%s\n", plugin.error().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool checkOptions(const Arguments& args, std::vector<std::string> known) {
+    known.insert(known.end(), kCommonOptions.begin(), kCommonOptions.end());
+    const std::string unknown = args.unknown(known);
+    if (unknown.empty())
+        return true;
+    std::fprintf(stderr, "unknown option --%s\n", unknown.c_str());
+    return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "plugin_library.h"
+
+// Options every command takes: --host-version V (the answer to audioMasterVersion), --entry NAME
+// (the export to call), --thread (run on a thread of the host's own making).
+extern const std::vector<std::string> kCommonOptions;
+
+// Loads the plug-in named by the first positional word. Prints why and returns false when there is
+// no library or no entry point; a null record is left for the caller to report.
+bool openPlugin(const Arguments& args, PluginLibrary& plugin);
+// Checks the command's options; prints the problem and returns false when one is unknown.
+bool checkOptions(const Arguments& args, std::vector<std::string> known);
+
+int infoCommand(const Arguments& args);
+int renderCommand(const Arguments& args);
+int benchCommand(const Arguments& args);
+int editCommand(const Arguments& args);
