@@ -2,6 +2,12 @@
 
 #include "engine/synth_engine.h"
 
+namespace {
+constexpr int kTransposeCentre = 32;     // step of no transposition
+constexpr int kTuneCentre = 128;         // first step that tunes upwards
+constexpr long double kTuneTop = 255;    // step of a whole semitone up
+} // namespace
+
 void SynthEngine::applyGlobalSetting(int index, int step)
 {
     switch (index) {
@@ -9,12 +15,13 @@ void SynthEngine::applyGlobalSetting(int index, int step)
         setNotelogic(step);
         break;
     case kTranspose:
-        transpose_ = static_cast<float>(step - 32);
+        transpose_ = static_cast<float>(step - kTransposeCentre);
         refreshPitches();
         break;
     case kTune: {
-        const long double e = (step / 255.0L - 0.5L) * 2;
-        tune_ = static_cast<float>(step >= 128 ? e * e : -e * e);
+        // A square law gives fine steps around the centre.
+        const long double e = (step / kTuneTop - 0.5L) * 2;
+        tune_ = static_cast<float>(step >= kTuneCentre ? e * e : -e * e);
         refreshPitches();
         break;
     }

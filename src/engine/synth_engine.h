@@ -12,7 +12,7 @@
 class SynthEngine {
 public:
     static constexpr int kMaxVoices = 16;
-    static constexpr int kFirstGlobal = 72;
+    static constexpr int kFirstGlobal = kProgramParamCount;
 
     // Global setting indices.
     static constexpr int kNotelogic = 72;
