@@ -35,6 +35,7 @@ public:
 
     virtual void draw(const DrawContext& context);
     virtual bool mouseDown(const DrawContext& context, Point point);
+    // The root reaches its editor; every other control forwards these to its parent.
     virtual void beginGesture(int32_t tag);
     virtual void endGesture(int32_t tag);
     virtual void yield();
@@ -87,10 +88,8 @@ class ValueControl : public Control {
 public:
     ValueControl(const Rect& rect, ControlListener* listener, int32_t tag, uint32_t steps);
 
+    // Draws nothing; every kind draws itself.
     void draw(const DrawContext& context) override;
-    void beginGesture(int32_t tag) override;
-    void endGesture(int32_t tag) override;
-    void yield() override;
 
     void setValue(float v);
 
