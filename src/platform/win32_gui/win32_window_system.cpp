@@ -1,0 +1,136 @@
+#include <windows.h>
+
+#include "editor/control.h"
+#include "editor/window_system.h"
+#include "platform/win32_gui/ddraw_canvas.h"
+#include "platform/win32_gui/window_class.h"
+
+namespace {
+
+Control* rootOf(HWND window) { return reinterpret_cast<Control*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+HWND handleOf(WindowHandle window) { return static_cast<HWND>(window); }
+
+void showFailure(HWND owner, const char* text) { MessageBoxA(owner, text, "", MB_OK); }
+
+LRESULT paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    RECT update;
+    if (GetUpdateRect(window, &update, FALSE)) {
+        if (Control* root = rootOf(window)) {
+            root->drawRegion(root->makeContext(), Rect{update.left, update.top, update.right, update.bottom});
+        }
+        ValidateRect(window, &update);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Gestures are polled by the controls, so a button press is the only mouse message handled.
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        if (Control* root = rootOf(window)) root->alive = false;
+        break;
+    case WM_PAINT:
+        return paint(window, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (Control* root = rootOf(window)) {
+            const auto position = static_cast<uint32_t>(lParam);
+            root->mouseDown(root->makeContext(), Point{static_cast<int32_t>(position & 0xFFFF),
+                                                       static_cast<int32_t>(position >> 16)});
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Win32WindowSystem : public WindowSystem {
+public:
+    void createWindow(Control& root) override {
+        if (!registerWindowClass(windowProcedure)) {
+            showFailure(nullptr, "Fail");
+            return;
+        }
+        HWND window = CreateWindowExA(0, windowClassName(), "window", WS_CHILD | WS_VISIBLE, 0, 0, root.rect.width(),
+                                      root.rect.height(), handleOf(root.parentWindow), nullptr, moduleInstance(),
+                                      nullptr);
+        if (!window) {
+            unregisterWindowClass();
+            showFailure(nullptr, "Window Creation Failure");
+            return;
+        }
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&root));
+        root.window = window;
+        auto canvas = std::make_unique<DDrawCanvas>();
+        DDrawCanvas& surface = *canvas;
+        root.canvas = std::move(canvas);
+        if (surface.init(window, root.rect.width(), root.rect.height()) != 0) {
+            showFailure(window, "Graphics Library Failure");
+            return;
+        }
+        root.alive = true;
+    }
+
+    void destroyWindow(Control& root) override {
+        HWND window = handleOf(root.window);
+        // The host may have destroyed its window, and ours with it, already.
+        if (IsWindow(window) && rootOf(window) == &root) {
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            DestroyWindow(window);
+        }
+        root.window = nullptr;
+        root.alive = false;
+        unregisterWindowClass();
+    }
+
+    bool windowRect(WindowHandle window, Rect& screenRect) override {
+        RECT area;
+        if (!GetWindowRect(handleOf(window), &area)) return false;
+        screenRect = {area.left, area.top, area.right, area.bottom};
+        return true;
+    }
+
+    void invalidateRect(WindowHandle window, const Rect& rect) override {
+        RECT area{rect.left, rect.top, rect.right, rect.bottom};
+        InvalidateRect(handleOf(window), &area, FALSE);
+    }
+
+    uint32_t pollButtons() override {
+        static const struct {
+            int key;
+            uint32_t bit;
+        } kKeys[] = {{VK_LBUTTON, kLeftButton}, {VK_MBUTTON, kMiddleButton}, {VK_RBUTTON, kRightButton},
+                     {VK_SHIFT, kShiftKey},     {VK_CONTROL, kControlKey},   {VK_MENU, kAltKey}};
+        uint32_t mask = 0;
+        for (const auto& entry : kKeys) {
+            if (GetAsyncKeyState(entry.key) < 0) mask |= entry.bit;
+        }
+        return mask;
+    }
+
+    Point cursorPosition() override {
+        POINT position{};
+        GetCursorPos(&position);
+        return {position.x, position.y};
+    }
+
+    // The host's message loop dispatches the window's messages, so dispatchEvents has nothing to do.
+    void dispatchOnePaint(Control&) override {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+};
+
+}  // namespace
+
+WindowSystem& platformWindowSystem() {
+    static Win32WindowSystem system;
+    return system;
+}
