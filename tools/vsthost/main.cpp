@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "commands.h"
 #include "host_callback.h"
+#include "host_thread.h"
 #include "x87_control.h"
 
 namespace {
@@ -38,7 +38,7 @@ int usage() {
 // interface threads run; the plug-in must cope there and restore what it found.
 int runOnThread(const Command& command, const Arguments& args) {
     int result = 0;
-    std::thread worker([&] {
+    runOnHostThread([&] {
         const uint16_t before = x87ControlWord();
         result = command.run(args);
         const uint16_t after = x87ControlWord();
@@ -47,7 +47,6 @@ int runOnThread(const Command& command, const Arguments& args) {
             result = 4;
         }
     });
-    worker.join();
     return result;
 }
 

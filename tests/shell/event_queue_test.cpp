@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "plugin_fixture.h"
+#include "shell/midi_event_queue.h"
+
+namespace {
+
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kNoteOff = 0x80;
+
+// The same notes through the queue of one block and through a host that splits the block itself
+// must give the same samples.
+struct SplitCase {
+    const char* name;
+    std::vector<VstMidiEvent> queued;
+    // Pieces of the reference render: frames to render, then the events sent at once after them.
+    std::vector<std::pair<int32_t, std::vector<VstMidiEvent>>> pieces;
+};
+
+TEST(EventQueue, BlocksSplitAtEventFramesInArrivalOrder) {
+    const SplitCase cases[] = {
+        {"frames 10, 5, 5",
+         {midiEvent(10, kNoteOn, 60, 100), midiEvent(5, kNoteOn, 64, 100), midiEvent(5, kNoteOff, 64, 0)},
+         {{5, {midiEvent(0, kNoteOn, 64, 100), midiEvent(0, kNoteOff, 64, 0)}},
+          {5, {midiEvent(0, kNoteOn, 60, 100)}},
+          {54, {}}}},
+        {"same frame keeps arrival order", {midiEvent(7, kNoteOff, 64, 0), midiEvent(7, kNoteOn, 64, 100)},
+         {{7, {midiEvent(0, kNoteOff, 64, 0), midiEvent(0, kNoteOn, 64, 100)}}, {57, {}}}},
+        {"frame 63 is the last one applied inside the block", {midiEvent(63, kNoteOn, 60, 100)},
+         {{63, {midiEvent(0, kNoteOn, 60, 100)}}, {1, {}}}},
+    };
+    for (const SplitCase& c : cases) {
+        auto queued = makePlugin();
+        sendEvents(*queued, c.queued);
+        const StereoBlock result = renderReplacing(*queued, 64);
+
+        auto reference = makePlugin();
+        StereoBlock expected(0, 0);
+        for (const auto& [frames, events] : c.pieces) {
+            append(expected, renderReplacing(*reference, frames));
+            sendEvents(*reference, events);
+        }
+        EXPECT_EQ(result.left, expected.left) << c.name;
+        EXPECT_EQ(result.right, expected.right) << c.name;
+    }
+}
+
+TEST(EventQueue, TheSplitFixtureHearsTheOrderOfEventsOnOneFrame) {
+    auto onThenOff = makePlugin();
+    sendEvents(*onThenOff, {midiEvent(5, kNoteOn, 64, 100), midiEvent(5, kNoteOff, 64, 0)});
+    auto offThenOn = makePlugin();
+    sendEvents(*offThenOn, {midiEvent(5, kNoteOff, 64, 0), midiEvent(5, kNoteOn, 64, 100)});
+    renderReplacing(*onThenOff, 64);
+    renderReplacing(*offThenOn, 64);
+    EXPECT_NE(renderReplacing(*onThenOff, 256).left, renderReplacing(*offThenOn, 256).left);
+}
+
+TEST(EventQueue, EventsAtFrameZeroOrBeforeApplyInProcessEvents) {
+    for (int32_t frame : {0, -3}) {
+        auto plugin = makePlugin();
+        sendEvents(*plugin, {midiEvent(frame, kNoteOn, 60, 100)});
+        EXPECT_EQ(plugin->engine().countSoundingVoices(), 1) << "frame " << frame;
+    }
+}
+
+TEST(EventQueue, TimedEventsWaitForTheirFrame) {
+    auto plugin = makePlugin();
+    sendEvents(*plugin, {midiEvent(5, kNoteOn, 60, 100)});
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 0);
+}
+
+TEST(EventQueue, AnEmptyBlockKeepsItsEventsAtTheirFrames) {
+    auto plugin = makePlugin();
+    sendEvents(*plugin, {midiEvent(5, kNoteOn, 60, 100)});
+    StereoBlock empty(0, 0);
+    plugin->processReplacing(nullptr, empty.outputs(), 0);
+    plugin->process(nullptr, empty.outputs(), 0);
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 0);
+
+    auto reference = makePlugin();
+    sendEvents(*reference, {midiEvent(5, kNoteOn, 60, 100)});
+    EXPECT_EQ(renderReplacing(*plugin, 64).left, renderReplacing(*reference, 64).left);
+}
+
+TEST(EventQueue, EventsPastTheBlockApplyAtTheNextBlocksStart) {
+    for (int32_t frame : {64, 1000}) {
+        auto plugin = makePlugin();
+        sendEvents(*plugin, {midiEvent(frame, kNoteOn, 60, 100)});
+        const StereoBlock first = renderReplacing(*plugin, 64);
+        EXPECT_EQ(first.left, std::vector<float>(64, 0.0f)) << "frame " << frame;
+
+        auto reference = makePlugin();
+        renderReplacing(*reference, 64);
+        sendEvents(*reference, {midiEvent(0, kNoteOn, 60, 100)});
+        EXPECT_EQ(renderReplacing(*plugin, 64).left, renderReplacing(*reference, 64).left) << "frame " << frame;
+    }
+}
+
+TEST(EventQueue, NullListsAndForeignEventsAreSkipped) {
+    auto plugin = makePlugin();
+    EXPECT_EQ(plugin->processEvents(nullptr), 1);
+    VstMidiEvent sysex = midiEvent(0, kNoteOn, 60, 100);
+    sysex.type = kVstSysExType;
+    sendEvents(*plugin, {sysex});
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 0);
+    sendEvents(*plugin, {sysex, midiEvent(0, kNoteOn, 62, 100)});
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 1);
+}
+
+TEST(EventQueue, AFullPoolPlaysTheEventAtOnce) {
+    auto plugin = makePlugin();
+    // Controller 7 is one the engine ignores.
+    sendEvents(*plugin, std::vector<VstMidiEvent>(MidiEventQueue::kPoolSize, midiEvent(10, 0xB0, 7, 100)));
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 0);
+    sendEvents(*plugin, {midiEvent(10, kNoteOn, 60, 100)});
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 1);
+    renderReplacing(*plugin, 64);
+    sendEvents(*plugin, {midiEvent(10, kNoteOn, 62, 100)});
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 1) << "the pool is whole again after the block";
+}
+
+TEST(MidiEventQueue, KeepsFrameOrderAndArrivalOrderWithinAFrame) {
+    MidiEventQueue queue;
+    const std::pair<uint32_t, int32_t> arrivals[] = {{1, 10}, {2, 5}, {3, 5}, {4, 12}, {5, 1}, {6, 10}};
+    for (const auto& [message, frame] : arrivals)
+        ASSERT_TRUE(queue.push(message, frame));
+    std::vector<uint32_t> order;
+    for (; queue.head() != nullptr; queue.popHead())
+        order.push_back(queue.head()->message);
+    EXPECT_EQ(order, (std::vector<uint32_t>{5, 2, 3, 1, 6, 4}));
+}
+
+TEST(BlockProcessing, ProcessAddsAndProcessReplacingReplaces) {
+    constexpr float kFill = 0.25f;
+    auto fresh = makePlugin();
+    auto adding = makePlugin();
+    auto replacing = makePlugin();
+    for (SynthPlugin* plugin : {fresh.get(), adding.get(), replacing.get()})
+        sendEvents(*plugin, {midiEvent(0, kNoteOn, 60, 100)});
+    const StereoBlock synth = renderReplacing(*fresh, 64);
+
+    StereoBlock added(64, kFill);
+    adding->process(nullptr, added.outputs(), 64);
+    StereoBlock replaced(64, kFill);
+    replacing->processReplacing(nullptr, replaced.outputs(), 64);
+
+    ASSERT_NE(synth.left, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(replaced.left, synth.left);
+    EXPECT_EQ(replaced.right, synth.right);
+    for (size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(added.left[i], kFill + synth.left[i]) << "frame " << i;
+        EXPECT_EQ(added.right[i], kFill + synth.right[i]) << "frame " << i;
+    }
+}
+
+} // namespace
