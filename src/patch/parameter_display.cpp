@@ -99,7 +99,8 @@ void writeKeytrack(char* text, int value) {
 void writeFilterFrequency(char* text, int value) {
     const PitchConstants& pitch = pitchConstants();
     const float semitones = static_cast<float>(value) * 256.0f / 512.0f;
-    const float hertz = power(pitch.semitoneRatio, semitones) * pitch.baseFrequency;
+    // The product stays in extended precision; rounding it to float would move 255 up to 12911.50.
+    const long double hertz = static_cast<long double>(power(pitch.semitoneRatio, semitones)) * pitch.baseFrequency;
     intToDigits(static_cast<int32_t>(hertz * 100.0L + 0.5L), text, 7, 10);
     insertCharAt(text, '.', 5);
     appendText(text, " Hz");
