@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds everything and runs every check: unit tests (plain and under the sanitizers), both Windows
+# cross-builds, the black-box checks natively and under Wine, and Ardour's plug-in scanner.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/packages.sh"
+started=$SECONDS
+jobs="$(nproc)"
+passed=() failed=()
+
+# step NAME COMMAND...: runs one check and records its outcome; the script goes on either way.
+step() {
+    local name="$1"
+    shift
+    echo "== $name"
+    if "$@"; then
+        passed+=("$name")
+    else
+        failed+=("$name")
+        echo "!! $name failed"
+    fi
+}
+
+install_all() {
+    install_packages cmake g++ googletest libgtest-dev libbenchmark-dev libx11-dev &&
+        install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 &&
+        enable_i386 &&
+        install_packages wine wine32:i386 wine64 &&
+        install_packages xvfb xauth x11-apps xdotool imagemagick clang libclang-rt-14-dev ardour
+}
+
+build() {
+    local folder="$1"
+    shift
+    cmake -S "$root" -B "$root/$folder" "$@" >/dev/null && cmake --build "$root/$folder" -j"$jobs" 2>&1 | grep -v '^\[' 
+    return "${PIPESTATUS[0]}"
+}
+
+unit_tests() {
+    ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --timeout 300 | tail -n 3
+    return "${PIPESTATUS[0]}"
+}
+
+sanitized_unit_tests() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 unit_tests build-asan
+}
+
+# The Windows libraries may import only the system's own DLLs, and export both entry names.
+check_dll() {
+    local dll="$1"
+    shift
+    local allowed=" kernel32.dll msvcrt.dll $* " imports exports name
+    imports="$(objdump -p "$dll" | awk '/DLL Name:/ {print tolower($3)}')"
+    for name in $imports; do
+        [[ "$allowed" == *" $name "* ]] || { echo "$dll imports $name"; return 1; }
+    done
+    exports="$(objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')"
+    grep -qw VSTPluginMain <<<"$exports" && grep -qw main <<<"$exports" || { echo "$dll lacks an entry export"; return 1; }
+}
+
+check_linux_exports() {
+    local symbols
+    symbols="$(nm -D --defined-only "$1")"
+    grep -qE ' T VSTPluginMain$' <<<"$symbols" && grep -qE ' T main$' <<<"$symbols"
+}
+
+windows_builds() {
+    local target folder editor_imports="user32.dll gdi32.dll comdlg32.dll ddraw.dll"
+    for target in i686:win32 x86_64:win64; do
+        folder="build-${target#*:}"
+        build "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" -DBRELVOX_EDITOR=ON || return 1
+        check_dll "$root/$folder/brelvox-headless.dll" || return 1
+        check_dll "$root/$folder/brelvox.dll" $editor_imports || return 1
+    done
+}
+
+wine_prefix() {
+    export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE_D3D_CONFIG="renderer=gdi"
+    [[ -f "$WINEPREFIX/system.reg" ]] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+    # A resident server makes each later run take a fraction of a second.
+    wineserver -p
+}
+
+blackbox() {
+    local launcher="$1" folder="$2" suffix="$3" host="$root/$2/vsthost$3" options=()
+    [[ "$launcher" == wine ]] && options+=(--wine)
+    "$root/tests/blackbox/run.sh" "${options[@]}" "$host" "$root/$folder/brelvox-headless.$4" "$root/build/blackbox/$folder/headless" &&
+        "$root/tests/blackbox/run.sh" "${options[@]}" --editor "$host" "$root/$folder/brelvox.$4" "$root/build/blackbox/$folder/editor"
+}
+
+# Every build must render the demo phrase to the same samples.
+same_demo_everywhere() {
+    local reference="$root/build/blackbox/build/headless/demo.wav" other
+    for other in "$root"/build/blackbox/build-win{32,64}/{headless,editor}/demo.wav "$root/build/blackbox/build/editor/demo.wav"; do
+        cmp "$reference" "$other" || return 1
+    done
+}
+
+ardour_scan() {
+    local plugin="$root/build/brelvox-headless.so" report
+    # The scanner ignores files younger than a second.
+    sleep 1
+    report="$(XDG_CACHE_HOME="$root/build/ardour-cache" LD_LIBRARY_PATH=/usr/lib/ardour7 \
+        timeout 120 /usr/lib/ardour7/ardour-vst-scanner -v -f "$plugin" 2>&1)" || { echo "$report"; return 1; }
+    grep '<VST2Info' <<<"$report"
+    grep -q 'category="Instrument"' <<<"$report" && grep -q 'n_midi_inputs="1"' <<<"$report" &&
+        grep -q 'is_instrument="1"' <<<"$report" && grep -q 'n_outputs="2"' <<<"$report"
+}
+
+step "install packages" install_all
+step "linux build" build build -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON
+step "linux exports" check_linux_exports "$root/build/brelvox-headless.so"
+step "unit tests" unit_tests build
+step "sanitizer build" build build-asan -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON -DBRELVOX_SANITIZE=ON
+step "sanitizer unit tests" sanitized_unit_tests
+step "windows builds" windows_builds
+step "wine prefix" wine_prefix
+step "black-box linux" blackbox native build "" so
+step "black-box windows 32-bit" blackbox wine build-win32 .exe dll
+step "black-box windows 64-bit" blackbox wine build-win64 .exe dll
+step "same demo samples on every build" same_demo_everywhere
+step "ardour scanner" ardour_scan
+wineserver -k 2>/dev/null
+
+echo "test.sh: ${#passed[@]} passed, ${#failed[@]} failed${failed:+ (${failed[*]})} in $((SECONDS - started)) s"
+[[ ${#failed[@]} -eq 0 ]]
