@@ -20,11 +20,11 @@ constexpr Command kCommands[] = {
      "render PLUGIN --events FILE --out WAV [--rate R] [--block N] [--frames N] [--replacing|--accumulate] "
      "[--prefill X]"},
     {"bench", benchCommand, "bench PLUGIN [--notes N] [--seconds S] [--rate R] [--block N]"},
-    {"edit", editCommand, "edit PLUGIN"},
+    {"edit", editCommand, "edit PLUGIN [--seconds S] [--png FILE] [--audio] [--events FILE] [--start-small]"},
 };
 
 // Flags take no value; every other option takes one.
-const std::vector<std::string> kFlags = {"thread", "replacing", "accumulate"};
+const std::vector<std::string> kFlags = {"thread", "replacing", "accumulate", "audio", "start-small"};
 
 int usage() {
     std::fprintf(stderr, "usage: vsthost COMMAND ...\n");
