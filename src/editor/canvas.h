@@ -5,6 +5,7 @@
 // Seam for the presentations (memory, X11, DirectDraw): a subclass owns the pixel memory; its lock
 // points cursor.pixels / cursor.rowOffsets at it and calls selectPixelFormat, its unlock calls
 // dropPixelFormat, and presentRect copies a rectangle to the screen at (originX, originY).
+// The pixel operations drop writes outside (width, height) and read those pixels as 0.
 
 // One pixel operation's argument: where to read or write and the colour written or just read.
 struct PixelCursor {
