@@ -46,7 +46,8 @@ void sendEvents(SynthPlugin& plugin, std::vector<VstMidiEvent> events) {
     std::vector<uint8_t> storage(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = static_cast<int32_t>(pointers.size());
-    std::memcpy(list->events, pointers.data(), pointers.size() * sizeof(VstEvent*));
+    if (!pointers.empty())
+        std::memcpy(list->events, pointers.data(), pointers.size() * sizeof(VstEvent*));
     plugin.processEvents(list);
 }
 
