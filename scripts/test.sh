@@ -45,6 +45,16 @@ sanitized_unit_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 unit_tests build-asan
 }
 
+# The plug-in's lock must order every engine access of the audio and interface threads.
+thread_sanitized_shell_tests() {
+    local flags="-fsanitize=thread -fno-omit-frame-pointer"
+    cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null &&
+        cmake --build "$root/build-tsan-shell" --target test_shell -j"$jobs" 2>&1 | grep -v '^\[' 
+    [[ ${PIPESTATUS[0]} -eq 0 ]] || return 1
+    TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_shell" --gtest_brief=1
+}
+
 # The Windows libraries may import only the system's own DLLs, and export both entry names.
 check_dll() {
     local dll="$1"
@@ -113,6 +123,7 @@ step "linux exports" check_linux_exports "$root/build/brelvox-headless.so"
 step "unit tests" unit_tests build
 step "sanitizer build" build build-asan -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON -DBRELVOX_SANITIZE=ON
 step "sanitizer unit tests" sanitized_unit_tests
+step "thread sanitizer shell tests" thread_sanitized_shell_tests
 step "windows builds" windows_builds
 step "wine prefix" wine_prefix
 step "black-box linux" blackbox native build "" so
