@@ -52,6 +52,8 @@ bool AudioEffectX::beginEdit(int32_t index) { return callHost(audioMasterBeginEd
 
 bool AudioEffectX::endEdit(int32_t index) { return callHost(audioMasterEndEdit, index) != 0; }
 
+bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+
 float AudioEffectX::updateSampleRate() {
     const intptr_t rate = callHost(audioMasterGetSampleRate);
     if (rate > 0)

@@ -33,6 +33,8 @@ public:
     void wantEvents(int32_t filter = 1);
     bool beginEdit(int32_t index);
     bool endEdit(int32_t index);
+    // Tells the host that program names or parameter values changed.
+    bool updateDisplay();
     // Asks the host for its rate and keeps a positive answer.
     float updateSampleRate();
     int32_t updateBlockSize();

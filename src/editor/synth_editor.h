@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "editor/control.h"
+#include "editor/window_editor.h"
+#include "patch/parameter_table.h"
+
+class FileDialog;
+class PageSwitcher;
+class Panel;
+class SynthPlugin;
+class TextBox;
+
+constexpr int32_t kEditorWidth = 504;
+constexpr int32_t kEditorHeight = 352;
+
+// The tags of the command controls; parameter sliders carry their parameter index instead.
+enum CommandTag : int32_t {
+    kLoadProgramTag = -1,
+    kSaveProgramTag = -2,
+    kLoadBankTag = -3,
+    kSaveBankTag = -4,
+    kClearTag = -5,
+    kClipOutputTag = -6,
+    kMainTabTag = -7,
+    kOscTabTag = -8,
+    kFilterTabTag = -9,
+    kModTabTag = -10,
+    kControlTabTag = -11,
+};
+
+// The group colour of the parameter group g (-1 for the global settings).
+uint32_t groupColour(int g);
+
+// The synthesiser's editor: five pages of parameter sliders, the file and clear commands, the
+// clipping switch, a status display and the sounding-voice counter.
+class SynthEditor : public WindowEditor, public ControlListener {
+public:
+    SynthEditor(SynthPlugin* plugin, WindowSystem& windowSystem, FileDialog& fileDialog);
+
+    bool open(void* parentWindow) override;
+    void close() override;
+    void update() override;
+    // May come from any host thread; it only stores the value for the next redraw.
+    void setParameter(int32_t index, float value) override;
+    void valueChanged(const DrawContext& context, ValueControl* control) override;
+
+    bool opened() const { return isOpen; }
+    ValueControl* parameterControl(int32_t index) const { return parameterControls[index]; }
+    TextBox* status() const { return statusBox; }
+    TextBox* voices() const { return voiceCounter; }
+    PageSwitcher* pages() const { return pageSwitcher; }
+
+private:
+    void buildScreen(void* parentWindow);
+    void buildCommands(Panel* background);
+    void buildControlPanel(Panel* page);
+    int buildParameterPage(int first, int groupCount, Panel* page);
+    void addSlider(Panel* group, int index, int column, int row, uint32_t colour);
+    // The status line 2 of every failed file command.
+    static void failureText(char* text, int32_t status);
+    void runFileCommand(const DrawContext& context, int32_t tag);
+    void showStatus(const DrawContext& context, const char* line1, const char* line2);
+    void* dialogOwner() const;
+
+    SynthPlugin* synthPlugin;
+    FileDialog& dialog;
+    ValueControl* parameterControls[kParamCount] = {};
+    TextBox* statusBox = nullptr;
+    TextBox* voiceCounter = nullptr;
+    int32_t shownVoiceCount = 0;
+    PageSwitcher* pageSwitcher = nullptr;
+    bool isOpen = false;
+    // Keeps a host thread's setParameter away from controls that close is about to free.
+    std::mutex controlsMutex;
+};

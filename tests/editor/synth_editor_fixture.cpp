@@ -1,0 +1,47 @@
+#include "synth_editor_fixture.h"
+
+namespace {
+
+intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
+    SynthEditorFixture::calls.push_back({opcode, index});
+    return opcode == audioMasterVersion ? 2300 : 0;
+}
+
+std::string textLine(const TextBox* box, int line) {
+    if (box == nullptr || line >= box->lineCount || box->lines[line] == nullptr) return {};
+    return box->lines[line];
+}
+
+}  // namespace
+
+std::vector<HostCall> SynthEditorFixture::calls;
+
+SynthEditorFixture::SynthEditorFixture(bool openNow) {
+    calls.clear();
+    plugin = new SynthPlugin(recordingHost);
+    editor = new SynthEditor(plugin, window, dialog);
+    if (openNow) open();
+}
+
+SynthEditorFixture::~SynthEditorFixture() {
+    if (editor->opened()) editor->close();
+    delete plugin;
+}
+
+void SynthEditorFixture::open() { editor->open(&parentWindow); }
+
+bool SynthEditorFixture::click(Point point, uint32_t buttons, int polls) {
+    window.press(point, buttons, polls);
+    Control* root = editor->rootControl();
+    return root->mouseDown(root->makeContext(), point);
+}
+
+std::string SynthEditorFixture::statusLine(int line) const { return textLine(editor->status(), line); }
+
+std::string SynthEditorFixture::voiceText() const { return textLine(editor->voices(), 0); }
+
+int SynthEditorFixture::hostCalls(int32_t opcode, int32_t index) const {
+    int count = 0;
+    for (const HostCall& call : calls) count += call.opcode == opcode && call.index == index;
+    return count;
+}
