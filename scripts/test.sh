@@ -106,6 +106,18 @@ same_demo_everywhere() {
     done
 }
 
+# The editor on a virtual display: natively with X11, and both Windows builds with DirectDraw under Wine.
+editor_x11() {
+    "$root/tests/blackbox/editor_x11.sh" "$root/build" "$root/build/editor/x11"
+}
+
+editor_wine() {
+    local folder
+    for folder in build-win32 build-win64; do
+        "$root/tests/blackbox/editor_wine.sh" "$root/$folder" "$root/build/editor/$folder" || return 1
+    done
+}
+
 ardour_scan() {
     local plugin="$root/build/brelvox-headless.so" report
     # The scanner ignores files younger than a second.
@@ -130,6 +142,8 @@ step "black-box linux" blackbox native build "" so
 step "black-box windows 32-bit" blackbox wine build-win32 .exe dll
 step "black-box windows 64-bit" blackbox wine build-win64 .exe dll
 step "same demo samples on every build" same_demo_everywhere
+step "editor under xvfb" editor_x11
+step "editor under wine" editor_wine
 step "ardour scanner" ardour_scan
 wineserver -k 2>/dev/null
 

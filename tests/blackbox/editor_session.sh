@@ -1,0 +1,107 @@
+# Shell helpers for the editor checks: run "vsthost edit" in the background on an X display with no
+# window manager (the host window then sits at the screen's corner), drive the mouse, and compare
+# the screen with the editor's golden images. Sourced by editor_x11.sh and editor_wine.sh.
+
+golden="$(cd "$(dirname "${BASH_SOURCE[0]}")/../editor/golden" && pwd)"
+editor_width=504
+editor_height=352
+# Window coordinates of the "Osc" tab and of Oscillator A's pulse width slider (parameter 16).
+osc_tab=(178 270)
+pulse_width=(150 30)
+failures=0
+session_pid=""
+
+# start_editor NAME LAUNCHER... VSTHOST PLUGIN OPTIONS...: output in $work/NAME.txt.
+start_editor() {
+    session_output="$work/$1.txt"
+    shift
+    "$@" >"$session_output" 2>"$session_output.stderr" &
+    session_pid=$!
+    local i
+    for i in $(seq 100); do
+        grep -q "editor open" "$session_output" && return 0
+        kill -0 "$session_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "the editor did not open:"; cat "$session_output" "$session_output.stderr"
+    return 1
+}
+
+# Waits for the session and fails unless it ended with exit code 0.
+finish_editor() {
+    wait "$session_pid"
+    local status=$?
+    [[ $status -eq 0 ]] || { echo "vsthost exit code $status"; cat "$session_output.stderr"; }
+    return $status
+}
+
+# A press long enough for the controls' polling loops to see.
+click() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+# drag X Y DX: presses at (X, Y), moves right by DX in five steps, releases.
+drag() {
+    local x="$1" y="$2" step=$(($3 / 5)) i
+    xdotool mousemove "$x" "$y" mousedown 1
+    sleep 0.1
+    for i in 1 2 3 4 5; do
+        xdotool mousemove $((x + i * step)) "$y"
+        sleep 0.05
+    done
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+# Pixels of the editor's area on the screen that differ from the golden image.
+screen_difference() {
+    xwd -root -silent | convert xwd:- -crop "${editor_width}x${editor_height}+0+0" +repage "png:$work/screen.png" &&
+        compare -metric AE "$work/screen.png" "$1" null: 2>&1
+}
+
+# screen_shows GOLDEN: true once the editor's area equals the golden image, within about 3 s.
+screen_shows() {
+    local difference i
+    for i in $(seq 30); do
+        difference="$(screen_difference "$1")"
+        [[ "$difference" == 0 ]] && return 0
+        sleep 0.1
+    done
+    cp "$work/screen.png" "$work/mismatch-$(basename "$1")"
+    echo "the screen differs from $(basename "$1") in $difference pixels (saved as mismatch-$(basename "$1"))"
+    return 1
+}
+
+image_equals() {
+    local difference
+    difference="$(compare -metric AE "$1" "$2" null: 2>&1)"
+    [[ "$difference" == 0 ]] || { echo "$(basename "$1") differs from $(basename "$2") in $difference pixels"; return 1; }
+}
+
+parameter_value() { tr -d '\r' <"$1" | sed -n "s/^parameter $2: //p"; }
+
+# The session reported a gesture on index and left the parameter above its start value.
+dragged_parameter() {
+    local output="$1" index="$2" start="$3" value
+    tr -d '\r' <"$output" | grep -A1 -x "host: beginEdit $index" | grep -qx "host: endEdit $index" ||
+        { echo "no beginEdit/endEdit pair for $index:"; grep '^host:' "$output"; return 1; }
+    value="$(parameter_value "$output" "$index")"
+    awk -v v="$value" -v s="$start" 'BEGIN { exit !(v > s) }' ||
+        { echo "parameter $index is $value, expected above $start"; return 1; }
+}
+
+# check NAME COMMAND...: runs one case.
+check() {
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok   $name"
+    else
+        echo "FAIL $name"
+        failures=$((failures + 1))
+        [[ -n "$session_pid" ]] && kill "$session_pid" 2>/dev/null
+    fi
+    session_pid=""
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The DirectDraw editor in the Windows host under Wine and Xvfb: what it shows, and what clicks and
+# drags do. WINEPREFIX must name a prepared prefix; the caller's headless wineserver is ended first.
+# usage: editor_wine.sh BUILD-FOLDER WORKDIR (runs itself under xvfb-run when there is no display)
+set -u
+if [[ -z "${BRELVOX_XVFB:-}" ]]; then
+    # A server started without a display cannot open windows.
+    wineserver -k 2>/dev/null
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+[[ $# -eq 2 ]] || { echo "usage: editor_wine.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE_D3D_CONFIG="renderer=gdi"
+host="$1/vsthost.exe" plugin="$1/brelvox.dll" work="$2"
+mkdir -p "$work"
+source "$(dirname "$0")/editor_session.sh"
+
+opens_on_main_page() {
+    start_editor open wine "$host" edit "$plugin" --seconds 3 --png "$work/open.png" &&
+        screen_shows "$golden/editor_page0_main.png" && finish_editor &&
+        image_equals "$work/open.png" "$golden/editor_page0_main.png"
+}
+
+tab_and_drag() {
+    local start
+    start_editor drag wine "$host" edit "$plugin" --seconds 5 && sleep 1 &&
+        click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
+        drag "${pulse_width[@]}" 50 && finish_editor &&
+        start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"
+}
+
+check opens-on-main-page opens_on_main_page
+check osc-tab-and-slider-drag tab_and_drag
+# The server must be gone before the display it draws on.
+wineserver -w
+[[ $failures -eq 0 ]]

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The editor in a Linux host under Xvfb: what it shows, and what clicks and drags do.
+# usage: editor_x11.sh BUILD-FOLDER WORKDIR (runs itself under xvfb-run when there is no display)
+set -u
+if [[ -z "${BRELVOX_XVFB:-}" ]]; then
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+[[ $# -eq 2 ]] || { echo "usage: editor_x11.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
+host="$1/vsthost" plugin="$1/brelvox.so" work="$2"
+mkdir -p "$work"
+source "$(dirname "$0")/editor_session.sh"
+
+opens_on_main_page() {
+    start_editor open "$host" edit "$plugin" --seconds 2 --png "$work/open.png" &&
+        screen_shows "$golden/editor_page0_main.png" && finish_editor &&
+        image_equals "$work/open.png" "$golden/editor_page0_main.png"
+}
+
+tab_and_drag() {
+    local start
+    start_editor drag "$host" edit "$plugin" --seconds 4 && sleep 0.5 &&
+        click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
+        drag "${pulse_width[@]}" 50 && finish_editor &&
+        start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"
+}
+
+# Ardour's parent window starts at 1 x 1 and grows to the editor's size later.
+survives_growing_parent() {
+    start_editor small "$host" edit "$plugin" --seconds 2 --start-small &&
+        screen_shows "$golden/editor_page0_main.png" && finish_editor
+}
+
+# The host destroys its window, and the editor's with it, before it closes the editor.
+survives_destroyed_parent() {
+    start_editor destroyed "$host" edit "$plugin" --seconds 4 --audio && sleep 0.5 &&
+        xdotool search --name '^vsthost$' windowclose && finish_editor &&
+        grep -q '^parameter 79:' "$session_output"
+}
+
+check opens-on-main-page opens_on_main_page
+check osc-tab-and-slider-drag tab_and_drag
+check growing-parent survives_growing_parent
+check destroyed-parent survives_destroyed_parent
+[[ $failures -eq 0 ]]
