@@ -6,7 +6,7 @@ if [[ -z "${BRELVOX_XVFB:-}" ]]; then
     exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 [[ $# -eq 2 ]] || { echo "usage: editor_x11.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
-host="$1/vsthost" plugin="$1/brelvox.so" work="$2"
+build="$1" host="$1/vsthost" plugin="$1/brelvox.so" work="$2"
 mkdir -p "$work"
 source "$(dirname "$0")/editor_session.sh"
 
@@ -37,6 +37,14 @@ survives_destroyed_parent() {
         grep -q '^parameter 79:' "$session_output"
 }
 
+# The window system's own tests skip without a display; here they have one.
+window_system_tests() {
+    local program="$build/tests/test_platform_x11"
+    [[ -x "$program" ]] || { echo "no $program"; return 1; }
+    "$program" --gtest_brief=1 >"$work/window_system.txt" 2>&1 || { cat "$work/window_system.txt"; return 1; }
+}
+
+check window-system window_system_tests
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
 check growing-parent survives_growing_parent

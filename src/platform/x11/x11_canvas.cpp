@@ -49,7 +49,7 @@ int32_t X11Canvas::presentRect(int32_t left, int32_t top, int32_t right, int32_t
     if (!image || !image->data) return 1;
     unlock();
     if (!active) return 1;
-    // The server rejects a source rectangle outside the image with an error that ends the process.
+    // Callers may pass any rectangle; XPutImage takes unsigned sizes inside the image.
     left = std::clamp(left, 0, width);
     right = std::clamp(right, 0, width);
     top = std::clamp(top, 0, height);
