@@ -51,8 +51,10 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
         return static_cast<int32_t>(v.oscA.tick() * v.levelA + s);
     const int32_t k = pitchOffset(v.routing, 4, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
-    v.oscB.increment = static_cast<float>(static_cast<long double>(pitchRatio(tables, k))
-                                          * pitchRatio(tables, v.detuneIndex - 2080) * base);
+    const float detune = pitchRatio(tables, v.detuneIndex - 2080);
+    // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one.
+    v.oscB.increment = k == 0 ? detune * base
+                              : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
     v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
     if (v.ringMod) {
         // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
@@ -162,12 +164,13 @@ inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise,
     int32_t s = mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
 
     const float ratio = pitchRatio(tables, pitchOffset(r, 0, v.pitchEnvDepth, v.pitchModDepth, v));
+    // The octave factor is a power of two, so these float products round once, like extended ones.
     if (v.glideOn) {
         v.glideCurrent = static_cast<float>(
             v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
-        v.oscA.increment = static_cast<float>(static_cast<long double>(ratio) * v.octaveFactor * v.glideCurrent);
+        v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;
     } else {
-        v.oscA.increment = static_cast<float>(static_cast<long double>(ratio) * v.pitchTarget * v.octaveFactor);
+        v.oscA.increment = ratio * v.pitchTarget * v.octaveFactor;
     }
     if (v.oscA.waveform != kWaveOff || v.oscB.waveform != kWaveOff)
         s = mixOscillators(v, tables, s);
