@@ -1,0 +1,131 @@
+// Writes the seed corpora of the three fuzz targets with the project's own writers:
+// make_corpus <folder> creates <folder>/instrument, <folder>/bank and <folder>/events.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "event_script.h"
+#include "patch/bank_file.h"
+#include "patch/instrument_file.h"
+#include "patch/program_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeSeed(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(folder / name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> instrumentChunk(const ProgramStore& store, int32_t program) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(writeInstrument(nullptr, store, program)));
+    writeInstrument(chunk.data(), store, program);
+    return chunk;
+}
+
+// A store whose programs differ in names and values, so that the seeds reach the upgrade paths.
+ProgramStore variedStore() {
+    ProgramStore store;
+    for (int32_t n = 0; n < kProgramCount; ++n) {
+        store.program(n).setName(n % 7 == 0 ? "" : ("Patch " + std::to_string(n)).c_str());
+        for (uint32_t index = 0; index < kProgramParamCount; ++index)
+            store.program(n).value(index) = static_cast<uint8_t>(n * 31 + index * 7);
+    }
+    store.program(1).setName(std::string(kMaxNameLength, 'x').c_str());
+    return store;
+}
+
+void writeInstrumentSeeds(const fs::path& folder) {
+    const ProgramStore store = variedStore();
+    const ProgramStore defaults;
+    writeSeed(folder, "default", instrumentChunk(defaults, 0));
+    writeSeed(folder, "unnamed", instrumentChunk(store, 0));
+    writeSeed(folder, "longest-name", instrumentChunk(store, 1));
+    const std::vector<uint8_t> named = instrumentChunk(store, 5);
+    writeSeed(folder, "named", named);
+    // The same chunk under every older version the reader upgrades, and one it refuses.
+    for (uint8_t version : {3, 4, 5, 6, 9}) {
+        std::vector<uint8_t> chunk = named;
+        chunk[4] = version;
+        writeSeed(folder, "version-" + std::to_string(version), chunk);
+    }
+}
+
+void writeBankSeeds(const fs::path& folder) {
+    for (const auto& [name, store] : {std::pair{"default", ProgramStore()}, std::pair{"varied", variedStore()}}) {
+        std::vector<uint8_t> bank(static_cast<size_t>(writeBank(nullptr, store)));
+        writeBank(bank.data(), store);
+        writeSeed(folder, name, bank);
+    }
+}
+
+ScriptEvent midi(int32_t frame, uint8_t status, uint8_t data1, uint8_t data2) {
+    return ScriptEvent{1, frame, {status, data1, data2, 0}};
+}
+
+void writeEventSeeds(const fs::path& folder) {
+    ScriptWriter phrase;
+    phrase.events({midi(0, 0x90, 60, 100), midi(10, 0x90, 64, 90), midi(5, 0x90, 67, 80)});
+    phrase.block(64, true);
+    phrase.events({midi(3, 0x80, 60, 0), midi(3, 0x90, 64, 0), midi(200, 0x80, 67, 0)});
+    phrase.block(128, false);
+    phrase.block(1, true);
+    writeSeed(folder, "phrase", phrase.bytes());
+
+    // What a host sends on transport stop: all notes off on every channel, then stray note-offs.
+    ScriptWriter stop;
+    stop.events({midi(0, 0x90, 48, 127), midi(1, 0x91, 50, 127)});
+    stop.block(33, true);
+    std::vector<ScriptEvent> flood;
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        flood.push_back(midi(0, static_cast<uint8_t>(0xB0 | channel), 64, 0));
+        flood.push_back(midi(0, static_cast<uint8_t>(0xB0 | channel), 123, 0));
+        flood.push_back(midi(2, static_cast<uint8_t>(0x80 | channel), 48, 0));
+    }
+    stop.events(flood);
+    stop.block(8192, true);
+    writeSeed(folder, "transport-stop", stop.bytes());
+
+    // Events queued before an empty block, at and past the block's end, of another type, and no list.
+    ScriptWriter edges;
+    edges.events({midi(40, 0x90, 72, 64), midi(-5, 0x90, 73, 64), ScriptEvent{0, 2, {0xF0, 1, 2, 3}}});
+    edges.block(0, true);
+    edges.events({midi(17, 0x90, 74, 64), midi(16, 0x80, 72, 0), midi(0x7FFFFFFF, 0xE0, 0, 127)});
+    edges.block(16, false);
+    edges.events({});
+    edges.block(7, true);
+    writeSeed(folder, "edges", edges.bytes());
+
+    ScriptWriter settings;
+    settings.events({midi(0, 0x90, 60, 100), midi(0, 0xC0, 5, 0)});
+    settings.sampleRate(22050.0f);
+    settings.block(511, true);
+    settings.parameter(75, 1.0f);
+    settings.parameter(3, 0.5f);
+    settings.parameter(80, 0.5f);
+    settings.program(130);
+    settings.sampleRate(192000.0f);
+    settings.sampleRate(-1.0f);
+    settings.block(1023, true);
+    writeSeed(folder, "settings", settings.bytes());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_corpus <folder>\n");
+        return 2;
+    }
+    const fs::path root(argv[1]);
+    for (const char* target : {"instrument", "bank", "events"})
+        fs::create_directories(root / target);
+    writeInstrumentSeeds(root / "instrument");
+    writeBankSeeds(root / "bank");
+    writeEventSeeds(root / "events");
+    return 0;
+}
