@@ -15,6 +15,7 @@ class TextBox;
 
 constexpr int32_t kEditorWidth = 504;
 constexpr int32_t kEditorHeight = 352;
+constexpr int32_t kEditorPageCount = 5;
 
 // The tags of the command controls; parameter sliders carry their parameter index instead.
 enum CommandTag : int32_t {
@@ -54,6 +55,9 @@ public:
     PageSwitcher* pages() const { return pageSwitcher; }
 
 private:
+    // Room for any host parameter text, group name or program name.
+    static constexpr int kTextSize = 128;
+
     void buildScreen(void* parentWindow);
     void buildCommands(Panel* background);
     void buildControlPanel(Panel* page);

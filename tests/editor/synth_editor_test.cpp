@@ -55,7 +55,7 @@ TEST(SynthEditorTest, PagesPlaceEveryGroupAndSlider) {
     const int groupStarts[] = {0, 4, 7, 15, 17, 21, 26, 30, 34, 43, 48, 53, 58, 65, 72, 80};
     SynthEditorFixture f;
     std::vector<Panel*> groups;
-    for (int32_t n = 0; n < 5; ++n) {
+    for (int32_t n = 0; n < kEditorPageCount; ++n) {
         std::vector<Panel*> panels = panelsOf(f.editor->pages()->page(n));
         ASSERT_EQ(panels.size(), pages[n].tops.size()) << "page " << n;
         for (size_t k = 0; k < panels.size(); ++k) {
@@ -102,7 +102,7 @@ TEST(SynthEditorTest, GroupColoursTintBordersAndHandles) {
     };
     SynthEditorFixture f;
     std::vector<Panel*> groups;
-    for (int32_t n = 0; n < 5; ++n) {
+    for (int32_t n = 0; n < kEditorPageCount; ++n) {
         for (Panel* panel : panelsOf(f.editor->pages()->page(n))) groups.push_back(panel);
     }
     for (size_t k = 0; k < std::size(rows); ++k) {
