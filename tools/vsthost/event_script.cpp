@@ -61,6 +61,7 @@ bool readEventScript(const std::string& path, std::vector<ScriptEvent>& events, 
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         ScriptEvent event{};
+        event.line = number;
         if (!parseLine(line, event)) {
             error = path + ":" + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;

@@ -18,13 +18,13 @@ constexpr Command kCommands[] = {
     {"info", infoCommand, "info PLUGIN"},
     {"render", renderCommand,
      "render PLUGIN --events FILE --out WAV [--rate R] [--block N] [--frames N] [--replacing|--accumulate] "
-     "[--prefill X]"},
+     "[--prefill X] [--file-order] [--empty-block-before FRAME]"},
     {"bench", benchCommand, "bench PLUGIN [--notes N] [--seconds S] [--rate R] [--block N]"},
     {"edit", editCommand, "edit PLUGIN [--seconds S] [--png FILE] [--audio] [--events FILE] [--start-small]"},
 };
 
 // Flags take no value; every other option takes one.
-const std::vector<std::string> kFlags = {"thread", "replacing", "accumulate", "audio", "start-small"};
+const std::vector<std::string> kFlags = {"thread", "replacing", "accumulate", "audio", "start-small", "file-order"};
 
 int usage() {
     std::fprintf(stderr, "usage: vsthost COMMAND ...\n");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -42,13 +43,18 @@ std::vector<VstMidiEvent> eventsForBlock(PluginLibrary& plugin, const std::vecto
 }
 
 void render(PluginLibrary& plugin, RenderSession& session, const std::vector<ScriptEvent>& script, int64_t total,
-            int32_t blockSize, RenderResult& result) {
+            int32_t blockSize, int64_t emptyBlockFrame, RenderResult& result) {
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     result.interleaved.reserve(static_cast<size_t>(total) * 2);
     size_t next = 0;
     for (int64_t start = 0; start < total; start += blockSize) {
         const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, total - start));
         std::vector<VstMidiEvent> events = eventsForBlock(plugin, script, next, start, frames);
+        if (start <= emptyBlockFrame && emptyBlockFrame < start + frames) {
+            // The block's events go with a request for no frames; the block itself then brings none.
+            session.processBlock(events, 0, left.data(), right.data());
+            events.clear();
+        }
         session.processBlock(events, frames, left.data(), right.data());
         for (int32_t i = 0; i < frames; ++i) {
             for (float sample : {left[static_cast<size_t>(i)], right[static_cast<size_t>(i)]}) {
@@ -63,7 +69,8 @@ void render(PluginLibrary& plugin, RenderSession& session, const std::vector<Scr
 } // namespace
 
 int renderCommand(const Arguments& args) {
-    if (!checkOptions(args, {"events", "out", "rate", "block", "frames", "replacing", "accumulate", "prefill"}))
+    if (!checkOptions(args, {"events", "out", "rate", "block", "frames", "replacing", "accumulate", "prefill",
+                             "file-order", "empty-block-before"}))
         return 2;
     const std::string outPath = args.text("out", "");
     if (outPath.empty() || (args.has("replacing") && args.has("accumulate"))) {
@@ -84,6 +91,12 @@ int renderCommand(const Arguments& args) {
         std::fprintf(stderr, "render needs a positive --rate and --block\n");
         return 2;
     }
+    if (args.has("file-order")) {
+        // Each block's events reach the plug-in in the order of the file, not of their frames.
+        std::stable_sort(script.begin(), script.end(), [blockSize](const ScriptEvent& a, const ScriptEvent& b) {
+            return a.frame / blockSize != b.frame / blockSize ? a.frame < b.frame : a.line < b.line;
+        });
+    }
     const ProcessMode mode = args.has("replacing")    ? ProcessMode::replacing
                              : args.has("accumulate") ? ProcessMode::accumulate
                                                       : ProcessMode::announced;
@@ -100,7 +113,8 @@ int renderCommand(const Arguments& args) {
     {
         RenderSession session(plugin, rate, blockSize, mode, static_cast<float>(args.number("prefill", 0)));
         replacing = session.replacing();
-        render(plugin, session, script, total, blockSize, result);
+        render(plugin, session, script, total, blockSize,
+               static_cast<int64_t>(args.number("empty-block-before", -1)), result);
     }
     plugin.close();
     if (!writeFloatWav(outPath, result.interleaved, static_cast<int>(rate))) {
