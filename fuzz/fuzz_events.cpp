@@ -16,6 +16,9 @@ namespace {
 // Keeps one input's run short however long the input is.
 constexpr uint32_t kMaxFramesPerInput = 1 << 16;
 constexpr float kLimit = 0.99f;
+// Positive finite rates are folded into the range hosts run at; the others must be ignored as they are.
+constexpr float kLowestRate = 22050.0f;
+constexpr float kHighestRate = 192000.0f;
 
 intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -93,6 +96,8 @@ bool runOperation(AEffect* effect, ScriptReader& reader, uint32_t& framesLeft) {
         float rate = 0;
         if (!reader.take(rate))
             return false;
+        if (rate > 0 && std::isfinite(rate))
+            rate = kLowestRate + std::fmod(rate, kHighestRate - kLowestRate);
         dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
         return true;
     }
