@@ -145,6 +145,7 @@ step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "ardour scanner" ardour_scan
+step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null
 
 echo "test.sh: ${#passed[@]} passed, ${#failed[@]} failed${failed:+ (${failed[*]})} in $((SECONDS - started)) s"
