@@ -141,6 +141,7 @@ step "wine prefix" wine_prefix
 step "black-box linux" blackbox native build "" so
 step "black-box windows 32-bit" blackbox wine build-win32 .exe dll
 step "black-box windows 64-bit" blackbox wine build-win64 .exe dll
+step "black-box audio, default bank and agreement" "$root/tests/blackbox/host_checks.sh" "$root"
 step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         const float value = static_cast<float>(stepFor(0, index)) / static_cast<float>(parameterSteps(index) - 1);
         std::printf("parameter %d value %.9g\n", index, static_cast<double>(value));
     }
+    std::printf("current program: 0 \"%s\"\n", nameFor(0).c_str());
     for (int program = 0; program < kProgramCount; ++program)
         std::printf("program %d: \"%s\"\n", program, nameFor(program).c_str());
     return 0;
