@@ -38,10 +38,6 @@ int benchCommand(const Arguments& args) {
     PluginLibrary plugin;
     if (!openPlugin(args, plugin))
         return 1;
-    if (plugin.effect() == nullptr) {
-        std::printf("effect: null\n");
-        return 1;
-    }
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     const auto total = static_cast<long long>(seconds * rate);
     double cpu = 0;

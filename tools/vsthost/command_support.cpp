@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "event_script.h"
 
 const std::vector<std::string> kCommonOptions = {"host-version", "entry", "thread"};
 
@@ -9,7 +10,19 @@ bool openPlugin(const Arguments& args, PluginLibrary& plugin) {
         std::fprintf(stderr, "%s\n", plugin.error().c_str());
         return false;
     }
+    if (plugin.effect() == nullptr) {
+        std::printf("effect: null\n");
+        return false;
+    }
     return true;
+}
+
+bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script) {
+    std::string error;
+    if (!args.has("events") || readEventScript(args.text("events", ""), script, error))
+        return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }
 
 bool checkOptions(const Arguments& args, std::vector<std::string> known) {

@@ -10,9 +10,13 @@
 // (the export to call), --thread (run on a thread of the host's own making).
 extern const std::vector<std::string> kCommonOptions;
 
+struct ScriptEvent;
+
 // Loads the plug-in named by the first positional word. Prints why and returns false when there is
-// no library or no entry point; a null record is left for the caller to report.
+// no library, no entry point or a null record from it.
 bool openPlugin(const Arguments& args, PluginLibrary& plugin);
+// Reads the --events script, if given; prints the problem and returns false when it cannot.
+bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script);
 // Checks the command's options; prints the problem and returns false when one is unknown.
 bool checkOptions(const Arguments& args, std::vector<std::string> known);
 

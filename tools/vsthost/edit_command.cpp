@@ -117,18 +117,11 @@ int editCommand(const Arguments& args) {
     if (!checkOptions(args, {"seconds", "png", "audio", "events", "start-small"}))
         return 2;
     std::vector<ScriptEvent> script;
-    std::string error;
-    if (args.has("events") && !readEventScript(args.text("events", ""), script, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!readScriptOption(args, script))
         return 2;
-    }
     PluginLibrary plugin;
     if (!openPlugin(args, plugin))
         return 1;
-    if (plugin.effect() == nullptr) {
-        std::printf("effect: null\n");
-        return 1;
-    }
     const bool audio = args.has("audio") || args.has("events");
     if (!audio)
         plugin.dispatch(effOpen);

@@ -124,10 +124,6 @@ int infoCommand(const Arguments& args) {
     PluginLibrary plugin;
     if (!openPlugin(args, plugin))
         return 1;
-    if (plugin.effect() == nullptr) {
-        std::printf("effect: null\n");
-        return 1;
-    }
     plugin.dispatch(effOpen);
     printIdentity(plugin);
     printCanDo(plugin);

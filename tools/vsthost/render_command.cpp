@@ -78,11 +78,8 @@ int renderCommand(const Arguments& args) {
         return 2;
     }
     std::vector<ScriptEvent> script;
-    std::string error;
-    if (args.has("events") && !readEventScript(args.text("events", ""), script, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!readScriptOption(args, script))
         return 2;
-    }
     const auto rate = static_cast<float>(args.number("rate", 48000));
     const auto blockSize = static_cast<int32_t>(args.number("block", 512));
     const int64_t lastFrame = script.empty() ? 0 : script.back().frame;
@@ -104,10 +101,6 @@ int renderCommand(const Arguments& args) {
     PluginLibrary plugin;
     if (!openPlugin(args, plugin))
         return 1;
-    if (plugin.effect() == nullptr) {
-        std::printf("effect: null\n");
-        return 1;
-    }
     RenderResult result;
     bool replacing = false;
     {
