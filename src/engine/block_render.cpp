@@ -15,8 +15,9 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
 {
     if (frames <= 0)
         return;
+    NoiseStream noise(noise_, voiceCount_ * frames);
     for (int v = voiceCount_ - 1; v >= 0; --v)
-        renderVoice(voices_[v], left, right, frames);
+        renderVoice(voices_[v], noise, left, right, frames);
     if (!clipOutput_)
         return;
     for (int32_t i = 0; i < frames; ++i) {
@@ -25,40 +26,45 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
     }
 }
 
-void SynthEngine::renderVoice(Voice& voice, float* left, float* right, int32_t frames)
-{
-    // Nothing in the render wakes a voice, so its sounding frames are a prefix of the block.
-    const int32_t sounding = renderSoundingFrames(voice, left, right, frames);
-    if (sounding < frames) {
-        disposeSmoothing(voice);
-        idleFrames(voice, frames - sounding);
-    }
-}
-
-int32_t SynthEngine::renderSoundingFrames(Voice& voice, float* left, float* right, int32_t frames)
+void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames)
 {
     int32_t output[kMixChunk][2];
-    for (int32_t start = 0; start < frames; start += kMixChunk) {
-        const int32_t count = std::min(frames - start, kMixChunk);
-        int32_t i = 0;
-        for (; i < count && ::isVoiceSounding(voice); ++i) {
-            noise_.step();
-            stepSmoothing(voice, tables_.smoothingRate);
-            output[i][0] = output[i][1] = 0;
-            renderVoiceSample(voice, tables_, noise_.output, output[i]);
+    // Nothing in the render wakes a voice, so its sounding frames are a prefix of the block.
+    bool sounding = true;
+    for (int32_t start = 0; start < frames;) {
+        int32_t count;
+        const int16_t* values = noise.take(std::min(frames - start, kMixChunk), count);
+        int32_t rendered = 0;
+        if (sounding) {
+            rendered = renderSoundingFrames(voice, values, output, count);
+            mixVoiceFrames(left + start, right + start, output, rendered);
+            if (rendered < count) {
+                sounding = false;
+                disposeSmoothing(voice);
+            }
         }
-        mixVoiceFrames(left + start, right + start, output, i);
-        if (i < count)
-            return start + i;
+        idleFrames(voice, values + rendered, count - rendered);
+        start += count;
     }
-    return frames;
 }
 
-void SynthEngine::idleFrames(Voice& voice, int32_t frames)
+int32_t SynthEngine::renderSoundingFrames(Voice& voice, const int16_t* noise, int32_t (*output)[2], int32_t frames)
+{
+    int32_t i = 0;
+    for (; i < frames && ::isVoiceSounding(voice); ++i) {
+        noise_.output = noise[i];
+        stepSmoothing(voice, tables_.smoothingRate);
+        output[i][0] = output[i][1] = 0;
+        renderVoiceSample(voice, tables_, noise[i], output[i]);
+    }
+    return i;
+}
+
+void SynthEngine::idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
 {
     // Free-running modulators keep their phase while the voice is silent.
     for (int32_t i = 0; i < frames; ++i) {
-        noise_.step();
+        noise_.output = noise[i];
         voice.envA.idleTick();
         voice.envB.idleTick();
         voice.modA.idleTick();

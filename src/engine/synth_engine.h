@@ -8,6 +8,8 @@
 #include "engine/note_bookkeeping.h"
 #include "patch/program_store.h"
 
+class NoiseStream;
+
 // The synthesiser without its host shell: programs, voices, global settings and note logic.
 class SynthEngine {
 public:
@@ -89,9 +91,9 @@ private:
     void polyNoteOn(int note, int velocity);
     int choosePolyVoice();
     void assignNoteToVoice(int v, int note, int velocity);
-    void renderVoice(Voice& voice, float* left, float* right, int32_t frames);
-    int32_t renderSoundingFrames(Voice& voice, float* left, float* right, int32_t frames);
-    void idleFrames(Voice& voice, int32_t frames);
+    void renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames);
+    int32_t renderSoundingFrames(Voice& voice, const int16_t* noise, int32_t (*output)[2], int32_t frames);
+    void idleFrames(Voice& voice, const int16_t* noise, int32_t frames);
     void rewriteHeldPositions();
 
     NoiseSource noise_;
