@@ -66,9 +66,11 @@ void SynthPlugin::loadDefaultBank() {
 int32_t SynthPlugin::processEvents(VstEvents* events) {
     if (events == nullptr)
         return 1;
+    // The record declares two slots; hosts append the rest behind them.
+    VstEvent* const* list = events->events;
     std::lock_guard<std::mutex> lock(engineMutex);
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
