@@ -1,5 +1,6 @@
 #include "dsp/rate_tables.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "dsp/power.h"
@@ -36,7 +37,8 @@ void buildPitchRatios(RateTables& tables)
 void buildRateTables(RateTables& tables, float sampleRate)
 {
     tables.sampleRate = sampleRate;
-    tables.smoothingRate = 24 / sampleRate;
+    // Held at one whole step per frame, so that no rate makes a glide overshoot.
+    tables.smoothingRate = std::min(24 / sampleRate, 1.0f);
     tables.semitoneRatio = power(2, 1.0f / 12);
     tables.baseFrequency = power(tables.semitoneRatio, 3) * 6.875f;
     tables.middleCIncrement = static_cast<float>(

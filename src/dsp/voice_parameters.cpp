@@ -1,5 +1,7 @@
 #include "dsp/voice_parameters.h"
 
+#include <algorithm>
+
 #include "dsp/filter.h"
 #include "dsp/fixed_point.h"
 #include "dsp/power.h"
@@ -39,8 +41,9 @@ void setShaperDepth(Voice& v, int value)
 
 void setGlideRate(Voice& v, int value, const RateTables& tables)
 {
-    v.glideCoef = power((value + 1) * 63.0L / tables.sampleRate, 4.0L);
-    v.keyGlideCoef = static_cast<int32_t>(v.glideCoef * 2147483648.0L);
+    // Below about 16 kHz the fastest rates would step past the target; one step reaches it at once.
+    v.glideCoef = std::min(power((value + 1) * 63.0L / tables.sampleRate, 4.0L), 1.0f);
+    v.keyGlideCoef = static_cast<int32_t>(std::min(v.glideCoef * 2147483648.0L, 2147483647.0L));
 }
 
 void setSyncMode(Voice& v, int value)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "voice_fixture.h"
 
 namespace {
@@ -124,6 +126,18 @@ TEST(VoiceParameters, ContinuousValues)
         applyVoiceParameter(f.voice, f.tables, row.index, row.value, false);
         EXPECT_EQ(f.voice.*row.field, row.expected) << "parameter " << row.index << " value " << row.value;
     }
+}
+
+TEST(VoiceParameters, GlideAtLowRatesStopsAtOneStep)
+{
+    auto tables = std::make_unique<RateTables>();
+    buildRateTables(*tables, 8000);
+    VoiceFixture f;
+    applyVoiceParameter(f.voice, *tables, 8, 255, false);
+    EXPECT_EQ(f.voice.glideCoef, 1.0f);
+    EXPECT_EQ(f.voice.keyGlideCoef, INT32_MAX);
+    applyVoiceParameter(f.voice, f.tables, 8, 255, false);
+    EXPECT_LT(f.voice.glideCoef, 1.0f) << "48 kHz keeps the designed coefficient";
 }
 
 TEST(VoiceParameters, SelectsAndSwitches)
