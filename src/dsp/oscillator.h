@@ -32,6 +32,9 @@ struct Oscillator {
     // Sync.
     int8_t wrapped;
     const int8_t* syncSource;
+    // Squeezed pulse width of the last increment and width (they rarely change between samples).
+    float squeezedFor[2] = {-1, -1};
+    float squeezedWidth = 0;
 
     Oscillator();
     void setSampleRate(float rate);
@@ -88,8 +91,7 @@ private:
             phase = 0;
             edge = 0;
         }
-        // Squeezed so that each half of the cycle lasts at least one sample.
-        const float w = static_cast<float>((1 - 2 * static_cast<long double>(increment)) * (pulseWidth - 0.5L) + 0.5L);
+        const float w = squeezedPulseWidth();
         long double sample;
         if (phase <= w) {
             edge = 0;
@@ -103,6 +105,17 @@ private:
         }
         consume(sample);
         return sample;
+    }
+
+    // Squeezed so that each half of the cycle lasts at least one sample.
+    float squeezedPulseWidth()
+    {
+        if (increment != squeezedFor[0] || pulseWidth != squeezedFor[1]) {
+            squeezedFor[0] = increment;
+            squeezedFor[1] = pulseWidth;
+            squeezedWidth = static_cast<float>((1 - 2 * static_cast<long double>(increment)) * (pulseWidth - 0.5L) + 0.5L);
+        }
+        return squeezedWidth;
     }
 
     long double tickRamp()
