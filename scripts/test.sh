@@ -149,5 +149,6 @@ step "ardour scanner" ardour_scan
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null
 
-echo "test.sh: ${#passed[@]} passed, ${#failed[@]} failed${failed:+ (${failed[*]})} in $((SECONDS - started)) s"
+echo "test.sh: $((SECONDS - started)) s${failed:+, failed: ${failed[*]}}"
+echo "test.sh: ${#passed[@]} passed, ${#failed[@]} failed"
 [[ ${#failed[@]} -eq 0 ]]
