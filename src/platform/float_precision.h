@@ -12,5 +12,5 @@ public:
     FloatPrecisionGuard& operator=(const FloatPrecisionGuard&) = delete;
 
 private:
-    uint16_t savedControlWord;
+    [[maybe_unused]] uint16_t savedControlWord;  // unused where the unit always runs at extended precision
 };
