@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <span>
 
 #include "dsp/power.h"
 #include "patch/parameter_table.h"
@@ -24,9 +26,8 @@ const PitchConstants& pitchConstants() {
 }
 
 // Copies names[value] when the kind has a text for value.
-template <int kCount>
-void writeNamed(char* text, const char* const (&names)[kCount], int value) {
-    if (value >= 0 && value < kCount && names[value] != nullptr) copyText(text, names[value]);
+void writeNamed(char* text, std::span<const char* const> names, int value) {
+    if (value >= 0 && value < std::ssize(names) && names[value] != nullptr) copyText(text, names[value]);
 }
 
 constexpr const char* kSourceNames[] = {"Off", "A", "B", "A+B"};
