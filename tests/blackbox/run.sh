@@ -48,6 +48,7 @@ check info "$info_expected" 0 info "$plugin"
 check info-entry-main "$info_expected" 0 info "$plugin" --entry main
 check info-host-thread "$info_expected" 0 info "$plugin" --thread
 check null-for-version-0 "$here/info_null.txt" 1 info "$plugin" --host-version 0
+check displays "$here/display_expected.txt" 0 displays "$plugin" --values "$here/display_values.txt" --thread
 check silence "$here/render_silence.txt" 0 render "$plugin" --events "$work/no_notes.txt" --out "$work/silence.wav" --frames 48000
 check silence-with-controls "$here/render_silence.txt" 0 render "$plugin" --events "$work/no_notes_but_controls.txt" \
     --out "$work/silence2.wav" --frames 48000 --block 256

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "event_script.h"
@@ -32,4 +33,14 @@ bool checkOptions(const Arguments& args, std::vector<std::string> known) {
         return true;
     std::fprintf(stderr, "unknown option --%s\n", unknown.c_str());
     return false;
+}
+
+std::string askText(PluginLibrary& plugin, int32_t opcode, int32_t index, intptr_t value) {
+    // Filled first, so that a text written without its terminator shows.
+    char buffer[256];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    plugin.dispatch(opcode, index, value, buffer);
+    if (std::memchr(buffer, 0, sizeof buffer) == nullptr)
+        return "<unterminated>";
+    return "\"" + std::string(buffer) + "\"";
 }

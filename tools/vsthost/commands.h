@@ -20,7 +20,11 @@ bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script);
 // Checks the command's options; prints the problem and returns false when one is unknown.
 bool checkOptions(const Arguments& args, std::vector<std::string> known);
 
+// Asks for a text through the dispatcher and shows it quoted, or "<unterminated>".
+std::string askText(PluginLibrary& plugin, int32_t opcode, int32_t index, intptr_t value = 0);
+
 int infoCommand(const Arguments& args);
+int displaysCommand(const Arguments& args);
 int renderCommand(const Arguments& args);
 int benchCommand(const Arguments& args);
 int editCommand(const Arguments& args);

@@ -6,10 +6,8 @@
 
 namespace {
 
-// Fill byte for host buffers, so that texts written without a terminator or records written where
-// nothing should be written show.
+// Fill byte for host records, so that fields written where nothing should be written show.
 constexpr char kFill = 0x5A;
-constexpr int kTextBufferSize = 256;
 
 std::string fourCharacterText(int32_t value) {
     std::string text;
@@ -38,16 +36,6 @@ std::string flagNames(int32_t flags) {
     if (flags)
         text += (text.empty() ? "" : " ") + std::to_string(flags);
     return text.empty() ? "none" : text;
-}
-
-// Asks for a text through the dispatcher and shows it, or how the buffer was left.
-std::string askText(PluginLibrary& plugin, int32_t opcode, int32_t index, intptr_t value = 0) {
-    char buffer[kTextBufferSize];
-    std::memset(buffer, kFill, sizeof buffer);
-    plugin.dispatch(opcode, index, value, buffer);
-    if (std::memchr(buffer, 0, sizeof buffer) == nullptr)
-        return "<unterminated>";
-    return "\"" + std::string(buffer) + "\"";
 }
 
 void printIdentity(PluginLibrary& plugin) {

@@ -16,6 +16,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"info", infoCommand, "info PLUGIN"},
+    {"displays", displaysCommand, "displays PLUGIN --values FILE"},
     {"render", renderCommand,
      "render PLUGIN --events FILE --out WAV [--rate R] [--block N] [--frames N] [--replacing|--accumulate] "
      "[--prefill X] [--file-order] [--empty-block-before FRAME]"},
