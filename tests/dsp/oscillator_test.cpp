@@ -4,6 +4,7 @@
 #include <complex>
 #include <vector>
 
+#include "analysis/fft.h"
 #include "dsp/oscillator.h"
 
 namespace {
@@ -24,30 +25,6 @@ Oscillator makeOscillator(int8_t waveform, float increment, bool corrected = tru
     return o;
 }
 
-void fft(std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / len);
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = a[i + k], t = a[i + k + len / 2] * wk;
-                a[i + k] = u + t;
-                a[i + k + len / 2] = u - t;
-            }
-        }
-    }
-}
-
 // Energy away from DC and the harmonics of the fundamental, relative to the total: the aliasing.
 double aliasingDb(Oscillator o, double frequency)
 {
@@ -61,7 +38,7 @@ double aliasingDb(Oscillator o, double frequency)
         const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         spectrum[i] = static_cast<double>(o.tick()) * w;
     }
-    fft(spectrum);
+    fourierTransform(spectrum);
     const double binWidth = kRate / kSize;
     double total = 0, between = 0;
     for (size_t k = 1; k < kSize / 2; ++k) {

@@ -1,5 +1,7 @@
 #include "pitch.h"
 
+#include "analysis/fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -13,31 +15,6 @@ constexpr size_t kSpectrumSize = size_t{1} << 20;
 constexpr double kSubharmonicShare = 0.2;
 constexpr int kLargestDivisor = 8;
 constexpr double kLowestFrequency = 20.0;
-
-void transform(std::vector<std::complex<double>>& data) {
-    const size_t n = data.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(data[i], data[j]);
-    }
-    for (size_t length = 2; length <= n; length <<= 1) {
-        const double angle = -2 * std::numbers::pi / static_cast<double>(length);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t start = 0; start < n; start += length) {
-            std::complex<double> twiddle(1);
-            for (size_t k = 0; k < length / 2; ++k) {
-                const std::complex<double> odd = data[start + k + length / 2] * twiddle;
-                data[start + k + length / 2] = data[start + k] - odd;
-                data[start + k] += odd;
-                twiddle *= step;
-            }
-        }
-    }
-}
 
 // The strongest bin in [low, high), or 0 when there is none.
 size_t strongestBin(const std::vector<double>& magnitude, size_t low, size_t high) {
@@ -69,7 +46,7 @@ double estimateFundamental(const std::vector<float>& samples, size_t from, size_
                                                     static_cast<double>(count - 1));
         spectrum[i] = window * samples[from + i];
     }
-    transform(spectrum);
+    fourierTransform(spectrum);
     std::vector<double> magnitude(kSpectrumSize / 2);
     for (size_t bin = 0; bin < magnitude.size(); ++bin)
         magnitude[bin] = std::abs(spectrum[bin]);
