@@ -4,6 +4,8 @@
 #include <cstdint>
 
 enum Waveform : int8_t { kWaveOff, kWavePulse, kWaveRamp, kWaveTriangle, kWaveSine, kWaveStaircase };
+constexpr int kWaveCount = 6;
+constexpr int kWaveAny = -1;
 
 // A band-limited oscillator: hard edges are softened by step corrections queued for the coming samples.
 struct Oscillator {
@@ -40,13 +42,15 @@ struct Oscillator {
     void setSampleRate(float rate);
     void insertStep(float offset, float scale);
 
+    // kWave fixes the waveform at compile time for a caller that knows it; kWaveAny reads `waveform`.
+    template <int kWave = kWaveAny>
     long double tick()
     {
         if (increment > kMaxIncrement)
             return 0;
         phase = phase + increment;
         wrapped = 0;
-        switch (waveform) {
+        switch (kWave == kWaveAny ? waveform : kWave) {
         case kWavePulse: return tickPulse();
         case kWaveRamp: return tickRamp();
         case kWaveTriangle: return 4 * tickIntegrator();

@@ -44,11 +44,12 @@ inline float pulseWidthOfA(const Voice& v)
 }
 
 // The oscillators' contribution added to the mixer signal s; B always runs before A.
+template <int kWaveA, int kWaveB>
 inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
 {
     v.oscA.pulseWidth = pulseWidthOfA(v);
-    if (v.oscB.waveform == kWaveOff)
-        return static_cast<int32_t>(v.oscA.tick() * v.levelA + s);
+    if ((kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) == kWaveOff)
+        return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
     const int32_t k = pitchOffset(v.routing, 4, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
@@ -59,12 +60,12 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
     if (v.ringMod) {
         // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
         const float u = v.levelB * 2.98023223876953125e-08f;
-        const long double b = v.oscB.tick();
-        const long double a = v.oscA.tick();
+        const long double b = v.oscB.tick<kWaveB>();
+        const long double a = v.oscA.tick<kWaveA>();
         return static_cast<int32_t>(v.levelA * a * (b * u + (1 - static_cast<long double>(u))) + s);
     }
-    const float b = static_cast<float>(v.oscB.tick() * v.levelB);
-    const long double a = v.oscA.tick() * v.levelA;
+    const float b = static_cast<float>(v.oscB.tick<kWaveB>() * v.levelB);
+    const long double a = v.oscA.tick<kWaveA>() * v.levelA;
     return static_cast<int32_t>(a + b + s);
 }
 
@@ -149,6 +150,8 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 } // namespace voice_render
 
 // One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).
+// A caller that knows the waveforms for a whole block passes them to drop their dispatch.
+template <int kWaveA = kWaveAny, int kWaveB = kWaveAny>
 inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2])
 {
     using namespace voice_render;
@@ -172,8 +175,10 @@ inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise,
     } else {
         v.oscA.increment = ratio * v.pitchTarget * v.octaveFactor;
     }
-    if (v.oscA.waveform != kWaveOff || v.oscB.waveform != kWaveOff)
-        s = mixOscillators(v, tables, s);
+    const int waveA = kWaveA == kWaveAny ? v.oscA.waveform : kWaveA;
+    const int waveB = kWaveB == kWaveAny ? v.oscB.waveform : kWaveB;
+    if (waveA != kWaveOff || waveB != kWaveOff)
+        s = mixOscillators<kWaveA, kWaveB>(v, tables, s);
 
     if (v.filterMode != kFilterNone)
         s = filterStep(v, s, tables.cutoffCoefficient[cutoffIndex(v)]);

@@ -1,6 +1,9 @@
 #include "engine/block_render.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include "dsp/smoothing.h"
 #include "dsp/voice_render.h"
@@ -9,6 +12,41 @@
 namespace {
 // Frames of one voice gathered before they are added to the host buffers.
 constexpr int32_t kMixChunk = 256;
+
+// A voice's sounding frames with its waveforms fixed, since nothing inside a block changes them.
+// Flattened: at this size the inliner would otherwise leave the chain's stages as calls.
+template <int kWaveA, int kWaveB>
+[[gnu::flatten]] int32_t renderFrames(Voice& voice, const RateTables& tables, int16_t& noiseWord,
+                                      const int16_t* noise, int32_t (*output)[2], int32_t frames)
+{
+    int32_t i = 0;
+    for (; i < frames && isVoiceSounding(voice); ++i) {
+        noiseWord = noise[i];
+        stepSmoothing(voice, tables.smoothingRate);
+        output[i][0] = output[i][1] = 0;
+        renderVoiceSample<kWaveA, kWaveB>(voice, tables, noise[i], output[i]);
+    }
+    return i;
+}
+
+using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
+
+template <std::size_t... kPairs>
+constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>)
+{
+    return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+}
+
+// Indexed by waveform A times kWaveCount plus waveform B.
+constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+
+FrameRenderer frameRendererFor(const Voice& voice)
+{
+    const int a = voice.oscA.waveform, b = voice.oscB.waveform;
+    if (a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount)
+        return &renderFrames<kWaveAny, kWaveAny>;
+    return kFrameRenderers[a * kWaveCount + b];
+}
 } // namespace
 
 void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
@@ -50,14 +88,7 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
 
 int32_t SynthEngine::renderSoundingFrames(Voice& voice, const int16_t* noise, int32_t (*output)[2], int32_t frames)
 {
-    int32_t i = 0;
-    for (; i < frames && ::isVoiceSounding(voice); ++i) {
-        noise_.output = noise[i];
-        stepSmoothing(voice, tables_.smoothingRate);
-        output[i][0] = output[i][1] = 0;
-        renderVoiceSample(voice, tables_, noise[i], output[i]);
-    }
-    return i;
+    return frameRendererFor(voice)(voice, tables_, noise_.output, noise, output, frames);
 }
 
 void SynthEngine::idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
