@@ -66,8 +66,6 @@ TEST(Oscillator, StepCorrectionsRemoveAliasing)
             const double without = aliasingDb(raw, frequency);
             RecordProperty((std::string(waveform == kWavePulse ? "pulse_" : "ramp_") + std::to_string(int(frequency))),
                            std::to_string(withSteps) + " dB vs " + std::to_string(without) + " dB");
-            std::printf("waveform %d at %.0f Hz: aliasing %.1f dB corrected, %.1f dB raw\n", waveform, frequency,
-                        withSteps, without);
             EXPECT_LT(withSteps, without - 20) << "waveform " << int(waveform) << " at " << frequency << " Hz";
         }
     }
