@@ -15,15 +15,9 @@ struct Rect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    void set(int32_t l, int32_t t, int32_t r, int32_t b) { left = l; top = t; right = r; bottom = b; }
-    void setCorners(Point a, Point b) {
-        set(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-    }
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
     void offset(int32_t dx, int32_t dy) { left += dx; top += dy; right += dx; bottom += dy; }
-    Rect offsetBy(Point p) const { return {left + p.x, top + p.y, right + p.x, bottom + p.y}; }
-    Rect operator+(const Rect& o) const { return {left + o.left, top + o.top, right + o.right, bottom + o.bottom}; }
     bool intersects(const Rect& o) const {
         return !(o.left > right || o.right < left || o.top > bottom || o.bottom < top);
     }

@@ -22,17 +22,13 @@ public:
 };
 
 TEST(RectTest, Operations) {
-    Rect r;
-    r.setCorners({30, 5}, {10, 25});
-    EXPECT_EQ(r, (Rect{10, 5, 30, 25}));
+    const Rect r{10, 5, 30, 25};
     EXPECT_EQ(r.width(), 20);
     EXPECT_EQ(r.height(), 20);
     EXPECT_TRUE(r.contains({30, 25})) << "right and bottom edges are inside";
     EXPECT_FALSE(r.contains({31, 25}));
     EXPECT_TRUE(r.intersects({30, 25, 40, 40})) << "touching corners intersect";
     EXPECT_FALSE(r.intersects({31, 0, 40, 40}));
-    EXPECT_EQ(r.offsetBy({1, 2}), (Rect{11, 7, 31, 27}));
-    EXPECT_EQ((r + Rect{1, 2, 3, 4}), (Rect{11, 7, 33, 29}));
     EXPECT_TRUE((Rect{5, 5, 5, 9}).isEmpty());
     Rect u = r;
     u.unite({0, 0, 0, 0});
