@@ -8,6 +8,7 @@
 #include "patch/instrument_file.h"
 #include "patch/parameter_table.h"
 #include "patch/program.h"
+#include "patch/text_format.h"
 #include "platform/module_path.h"
 #include "shell/default_bank.h"
 #include "shell/parameter_mapping.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr int kOutputCount = 2;
 // Room for every name and display text the parameter table makes.
 constexpr int kScratchTextSize = 128;
-
-// Copies at most length characters of source and always terminates.
-void copyCut(char* destination, const char* source, int length) {
-    int i = 0;
-    for (; i < length && source[i] != 0; ++i)
-        destination[i] = source[i];
-    destination[i] = 0;
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ void SynthPlugin::getParameterName(int32_t index, char* text) {
     text[0] = 0;
     char name[kScratchTextSize] = {};
     hostParameterName(name, index);
-    copyCut(text, name, kHostTextLength);
+    copyTextN(text, name, kHostTextLength);
 }
 
 void SynthPlugin::getParameterDisplay(int32_t index, char* text) {
@@ -157,7 +150,7 @@ void SynthPlugin::getParameterDisplay(int32_t index, char* text) {
         std::lock_guard<std::mutex> lock(engineMutex);
         parameterText(nullptr, display, index, synthEngine.programs(), curProgram, synthEngine.globalValues());
     }
-    copyCut(text, display, kHostTextLength);
+    copyTextN(text, display, kHostTextLength);
 }
 
 void SynthPlugin::getParameterLabel(int32_t, char* label) { label[0] = 0; }
@@ -194,7 +187,7 @@ void SynthPlugin::setProgramName(char* name) {
 
 void SynthPlugin::getProgramName(char* name) {
     std::lock_guard<std::mutex> lock(engineMutex);
-    copyCut(name, synthEngine.programs().program(curProgram).name(), kProgramNameLength);
+    copyTextN(name, synthEngine.programs().program(curProgram).name(), kProgramNameLength);
 }
 
 bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
@@ -202,7 +195,7 @@ bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
         return true;
     std::lock_guard<std::mutex> lock(engineMutex);
     const int32_t program = index < 0 ? curProgram : index;
-    copyCut(text, synthEngine.programs().program(program).name(), kProgramNameLength);
+    copyTextN(text, synthEngine.programs().program(program).name(), kProgramNameLength);
     return true;
 }
 
