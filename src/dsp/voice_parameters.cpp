@@ -85,12 +85,7 @@ void applyModulatorParameter(Modulator& modulator, float& keyScale, int offset, 
 
 } // namespace
 
-float keyTrackFactor(int value)
-{
-    if (value == 4)
-        return 0;
-    return value > 4 ? static_cast<float>(1 << (value - 4)) / 16 : -static_cast<float>(1 << (4 - value)) / 16;
-}
+float keyTrackFactor(int value) { return static_cast<float>(filterKeytrackOf(value)) / 16; }
 
 void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth)
 {
