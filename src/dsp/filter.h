@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "dsp/fixed_point.h"
-#include "dsp/rate_tables.h"
 #include "dsp/voice.h"
 
 constexpr int32_t kMaxCutoff = 65535;         // 16 units per table entry, 512 per semitone
