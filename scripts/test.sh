@@ -37,7 +37,7 @@ build() {
 }
 
 unit_tests() {
-    ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --timeout 300 | tail -n 3
+    ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 | tail -n 3
     return "${PIPESTATUS[0]}"
 }
 
