@@ -3,7 +3,8 @@
 # usage: editor_x11.sh BUILD-FOLDER WORKDIR (runs itself under xvfb-run when there is no display)
 set -u
 if [[ -z "${BRELVOX_XVFB:-}" ]]; then
-    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    # Without -noreset the server resets whenever its last client leaves, failing the next connection.
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 [[ $# -eq 2 ]] || { echo "usage: editor_x11.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
 build="$1" host="$1/vsthost" plugin="$1/brelvox.so" work="$2"
@@ -37,11 +38,12 @@ survives_destroyed_parent() {
         grep -q '^parameter 79:' "$session_output"
 }
 
-# The window system's own tests skip without a display; here they have one.
+# The window system's own tests skip without a display; here they have one, so a skip fails.
 window_system_tests() {
     local program="$build/tests/test_platform_x11"
     [[ -x "$program" ]] || { echo "no $program"; return 1; }
     "$program" --gtest_brief=1 >"$work/window_system.txt" 2>&1 || { cat "$work/window_system.txt"; return 1; }
+    ! grep -q 'SKIPPED' "$work/window_system.txt" || { cat "$work/window_system.txt"; return 1; }
 }
 
 check window-system window_system_tests
