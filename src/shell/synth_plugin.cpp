@@ -25,7 +25,6 @@ constexpr int kScratchTextSize = 128;
 
 SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
     loadDefaultBank();
-    eventQueue.clear();
     if (AEffEditor* newEditor = createSynthEditor(this))
         setEditor(newEditor);
     if (audioMaster) {
@@ -41,10 +40,7 @@ SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMa
     refreshEditor();
     updateSampleRate();
     synthEngine.reset();
-    eventQueue.clear();
 }
-
-SynthPlugin::~SynthPlugin() { eventQueue.clear(); }
 
 void SynthPlugin::loadDefaultBank() {
     char moduleFile[kBankPathCapacity];

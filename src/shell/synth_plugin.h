@@ -19,7 +19,6 @@ public:
     static constexpr int kProgramNameLength = kVstMaxProgNameLen - 1;
 
     explicit SynthPlugin(audioMasterCallback audioMaster);
-    ~SynthPlugin() override;
 
     // Processing.
     int32_t processEvents(VstEvents* events) override;
