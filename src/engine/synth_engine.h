@@ -6,6 +6,7 @@
 #include "dsp/rate_tables.h"
 #include "dsp/voice.h"
 #include "engine/note_bookkeeping.h"
+#include "patch/parameter_table.h"
 #include "patch/program_store.h"
 
 class NoiseStream;
@@ -110,6 +111,6 @@ private:
     float bendRange_ = 0;
     float transpose_ = 0;
     NoteBookkeeping notes_;
-    uint8_t globalValues_[8] = {};
+    uint8_t globalValues_[kGlobalParamCount] = {};
     int32_t currentProgram_ = 0;
 };
