@@ -9,6 +9,10 @@
 
 namespace {
 
+// Top steps of parameters whose larger stored bytes would index past a table or overflow a shift.
+constexpr int kCoarseTuneTop = 62;
+constexpr int kKeytrackTop = 8;
+
 // Select parameters: bit 0 of the value picks the A source, bit 1 the B source.
 void setSelect(Voice& v, int bitA, int value)
 {
@@ -54,6 +58,8 @@ void setSyncMode(Voice& v, int value)
 
 int32_t filterKeytrackOf(int value)
 {
+    // A stored byte above the top step would shift past the word; it plays as the top step.
+    value = std::min(value, kKeytrackTop);
     if (value == 4)
         return 0;
     return value > 4 ? 1 << (value - 4) : -(1 << (4 - value));
@@ -115,7 +121,7 @@ void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int valu
     case 21: v.oscB.waveform = static_cast<int8_t>(value); break;
     case 22: smoothed(v.pulseWidthB, value << 23); break;
     case 23: v.oscBKeytrack = static_cast<uint8_t>(value & 1); break;
-    case 24: v.detuneIndex = ((value + 1) << 6) | (v.detuneIndex & 63); break;
+    case 24: v.detuneIndex = ((std::min(value, kCoarseTuneTop) + 1) << 6) | (v.detuneIndex & 63); break;
     case 25: v.detuneIndex = (v.detuneIndex & 0xFC0) | (value & 63); break;
     case 26: setSelect(v, 4, value); break;
     case 27: smoothed(v.detuneEnvDepth, depthOf(value)); break;

@@ -98,6 +98,24 @@ TEST(VoiceParameters, DetuneZeroIsUnity)
     EXPECT_EQ(pitchRatio(f.tables, f.voice.detuneIndex - 2080), 1.0f);
 }
 
+// Instrument files carry raw bytes, so a value past a parameter's steps reaches the voice.
+TEST(VoiceParameters, BytesAboveTheTopStepPlayAsTheTopStep)
+{
+    VoiceFixture f;
+    applyVoiceParameter(f.voice, f.tables, 25, 63, false);
+    applyVoiceParameter(f.voice, f.tables, 24, 255, false);
+    EXPECT_EQ(f.voice.detuneIndex, (63 << 6) | 63);
+    EXPECT_LT(f.voice.detuneIndex - 2080 + kPitchRatioCentre, kPitchRatioCount);
+    applyVoiceParameter(f.voice, f.tables, 36, 255, false);
+    EXPECT_EQ(f.voice.filterKeytrack, 16);
+    for (const int index : {52, 57, 64, 71})
+        applyVoiceParameter(f.voice, f.tables, index, 255, false);
+    EXPECT_EQ(f.voice.envKeyScaleA, 1.0f);
+    EXPECT_EQ(f.voice.envKeyScaleB, 1.0f);
+    EXPECT_EQ(f.voice.modKeyScaleA, 1.0f);
+    EXPECT_EQ(f.voice.modKeyScaleB, 1.0f);
+}
+
 TEST(VoiceParameters, ContinuousValues)
 {
     const struct {
