@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "editor/button.h"
 #include "editor/page_switcher.h"
 #include "editor/panel.h"
 #include "editor/slider.h"
 #include "editor/text_box.h"
 #include "editor/toggle.h"
-#include "png/png.h"
+#include "golden_image.h"
 #include "scripted_window.h"
 
 namespace {
-
-// Regenerate with: BRELVOX_REGENERATE_GOLDEN=1 build-editor/tests/test_editor --gtest_filter='GoldenTest.*'
-const std::string kGoldenPath = std::string(BRELVOX_EDITOR_GOLDEN_DIR) + "/control_kinds.png";
 
 // One panel holding one control of each kind, in the colours the synthesiser's editor uses.
 void buildScene(EditorFixture& f) {
@@ -75,24 +69,8 @@ RgbImage render() {
 }
 
 TEST(GoldenTest, ControlKindsMatchTheGoldenImage) {
-    RgbImage drawn = render();
-    if (std::getenv("BRELVOX_REGENERATE_GOLDEN")) {
-        ASSERT_TRUE(writePngFile(kGoldenPath.c_str(), drawn)) << kGoldenPath;
-        GTEST_SKIP() << "wrote " << kGoldenPath;
-    }
-    RgbImage golden;
-    ASSERT_TRUE(readPngFile(kGoldenPath.c_str(), golden)) << kGoldenPath;
-    ASSERT_EQ(golden.width, drawn.width);
-    ASSERT_EQ(golden.height, drawn.height);
-    int differing = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
-        if (drawn.pixels[i] == golden.pixels[i]) continue;
-        if (differing++ == 0) {
-            ADD_FAILURE() << "first difference at (" << i % drawn.width << ", " << i / drawn.width << "): drawn "
-                          << std::hex << drawn.pixels[i] << ", golden " << golden.pixels[i];
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    expectGoldenImage(render(), "control_kinds");
+    if (regeneratingGolden()) GTEST_SKIP() << "wrote control_kinds.png";
 }
 
 TEST(GoldenTest, PngRoundTripsAndRejectsDamage) {

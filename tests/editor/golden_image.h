@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "png/png.h"
+
+// Regenerate with: BRELVOX_REGENERATE_GOLDEN=1 build-editor/tests/test_editor --gtest_filter='*Golden*'
+inline bool regeneratingGolden() { return std::getenv("BRELVOX_REGENERATE_GOLDEN") != nullptr; }
+
+// Compares drawn with the golden image name.png, or rewrites that image when regenerating.
+inline void expectGoldenImage(const RgbImage& drawn, const std::string& name) {
+    const std::string path = std::string(BRELVOX_EDITOR_GOLDEN_DIR) + "/" + name + ".png";
+    if (regeneratingGolden()) {
+        ASSERT_TRUE(writePngFile(path.c_str(), drawn)) << path;
+        return;
+    }
+    RgbImage golden;
+    ASSERT_TRUE(readPngFile(path.c_str(), golden)) << path;
+    ASSERT_EQ(golden.width, drawn.width) << name;
+    ASSERT_EQ(golden.height, drawn.height) << name;
+    int differing = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+        if (drawn.pixels[i] == golden.pixels[i]) continue;
+        if (differing++ == 0) {
+            ADD_FAILURE() << name << ": first difference at (" << i % drawn.width << ", " << i / drawn.width
+                          << "): " << std::hex << drawn.pixels[i] << " instead of " << golden.pixels[i];
+        }
+    }
+    EXPECT_EQ(differing, 0) << name;
+}
