@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 
 #include "patch/bank_file.h"
