@@ -1,0 +1,311 @@
+#include "patch/patch_text.h"
+
+#include <map>
+#include <memory>
+
+#include "patch/parameter_table.h"
+#include "patch/program_store.h"
+#include "patch/text_format.h"
+
+namespace {
+
+constexpr int kAmbiguous = -1;
+constexpr int kMaxByte = 255;
+// Room for the longest display or host name text.
+constexpr int kTextCapacity = 128;
+
+// What hosts see of one per-program parameter: its name and the display text of every step.
+struct ParameterWords {
+    std::string hostName;
+    int steps = 0;
+    std::vector<std::string> displays;
+    // Display text to step, or kAmbiguous when several steps show the same text.
+    std::map<std::string, int, std::less<>> stepOfDisplay;
+};
+
+struct Vocabulary {
+    ParameterWords parameters[kProgramParamCount];
+    std::map<std::string, int, std::less<>> indexOfName;
+    std::map<std::string, int, std::less<>> globalOfName;
+};
+
+// Asks the plug-in's own display functions, so that the text can only ever hold what hosts show.
+Vocabulary buildVocabulary() {
+    Vocabulary words;
+    auto scratch = std::make_unique<ProgramStore>();
+    char text[kTextCapacity];
+    for (int index = 0; index < kProgramParamCount; ++index) {
+        ParameterWords& parameter = words.parameters[index];
+        hostParameterName(text, index);
+        parameter.hostName = text;
+        parameter.steps = parameterSteps(index);
+        for (int step = 0; step < parameter.steps; ++step) {
+            scratch->program(0).value(index) = static_cast<uint8_t>(step);
+            text[0] = '\0';
+            parameterText(nullptr, text, index, *scratch, 0, nullptr);
+            parameter.displays.emplace_back(text);
+            const auto [place, fresh] = parameter.stepOfDisplay.emplace(text, step);
+            if (!fresh) place->second = kAmbiguous;
+        }
+        words.indexOfName.emplace(parameter.hostName, index);
+    }
+    for (int index = kProgramParamCount; index < kParamCount; ++index) {
+        hostParameterName(text, index);
+        words.globalOfName.emplace(text, index);
+    }
+    return words;
+}
+
+const Vocabulary& vocabulary() {
+    static const Vocabulary words = buildVocabulary();
+    return words;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Takes a leading keyword followed by blanks, as in "step 12".
+bool takeKeyword(std::string_view& text, std::string_view keyword) {
+    if (!text.starts_with(keyword) || text.size() == keyword.size() || !isBlank(text[keyword.size()])) return false;
+    text = trimmed(text.substr(keyword.size()));
+    return true;
+}
+
+// A decimal number and nothing else; large numbers saturate, which keeps them out of every range.
+bool readNumber(std::string_view text, long& number) {
+    if (text.empty()) return false;
+    number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number < 100000 ? number * 10 + (c - '0') : number;
+    }
+    return true;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The value text that reads back as value: the display text where it names that step alone.
+std::string valueText(const ParameterWords& parameter, int value) {
+    if (value >= parameter.steps) return "byte " + std::to_string(value);
+    const std::string& display = parameter.displays[static_cast<size_t>(value)];
+    const auto found = parameter.stepOfDisplay.find(trimmed(display));
+    if (!display.empty() && found != parameter.stepOfDisplay.end() && found->second == value) return display;
+    return "step " + std::to_string(value);
+}
+
+std::string escapedName(const char* name) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char* c = name; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += *c;
+        } else if (byte < 0x20 || byte > 0x7E) {
+            text += "\\x";
+            text += kHexDigits[byte >> 4];
+            text += kHexDigits[byte & 15];
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+class PatchTextParser {
+public:
+    PatchTextParser(std::string_view fileName, ProgramStore& store) : fileName_(fileName), store_(store) {}
+
+    void parseLine(std::string_view line, uint32_t lineNumber) {
+        lineNumber_ = lineNumber;
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#') return;
+        std::string_view rest = line;
+        if (takeKeyword(rest, "program")) parseProgramLine(rest);
+        else parseParameterLine(line);
+    }
+
+    PatchTextResult& result() { return result_; }
+
+private:
+    void fail(const std::string& what) {
+        result_.errors.push_back(std::string(fileName_) + ":" + std::to_string(lineNumber_) + ": " + what);
+    }
+
+    // program N "NAME"
+    void parseProgramLine(std::string_view rest) {
+        inBlock_ = true;
+        program_ = -1;
+        const size_t quote = rest.find('"');
+        long number = 0;
+        if (quote == std::string_view::npos || !readNumber(trimmed(rest.substr(0, quote)), number)) {
+            fail("expected program N \"NAME\"");
+            return;
+        }
+        std::string name;
+        if (!readName(rest.substr(quote + 1), name)) return;
+        if (number >= kProgramCount) {
+            fail("program " + std::string(trimmed(rest.substr(0, quote))) + " out of range 0 to " + std::to_string(kProgramCount - 1));
+            return;
+        }
+        const int n = static_cast<int>(number);
+        if (result_.given[static_cast<size_t>(n)]) {
+            fail("program " + std::to_string(n) + " given twice (first on line " +
+                 std::to_string(result_.firstLine[n]) + ")");
+            return;
+        }
+        result_.given.set(static_cast<size_t>(n));
+        result_.firstLine[n] = lineNumber_;
+        program_ = n;
+        for (uint32_t& line : parameterLine_) line = 0;
+        store_.initProgram(n);
+        store_.program(n).setName(name.c_str());
+    }
+
+    // The name's bytes up to its closing quote, which only blanks may follow.
+    bool readName(std::string_view text, std::string& name) {
+        size_t at = 0;
+        for (; at < text.size() && text[at] != '"'; ++at) {
+            if (text[at] != '\\') {
+                name += text[at];
+                continue;
+            }
+            if (at + 1 < text.size() && (text[at + 1] == '"' || text[at + 1] == '\\')) {
+                name += text[++at];
+            } else if (at + 3 < text.size() && text[at + 1] == 'x' && hexDigit(text[at + 2]) >= 0 &&
+                       hexDigit(text[at + 3]) >= 0) {
+                const int byte = hexDigit(text[at + 2]) * 16 + hexDigit(text[at + 3]);
+                if (byte == 0) {
+                    fail("a name cannot hold the byte \\x00");
+                    return false;
+                }
+                name += static_cast<char>(byte);
+                at += 3;
+            } else {
+                fail("unknown escape in the name: use \\\", \\\\ or \\xHH");
+                return false;
+            }
+        }
+        if (at == text.size()) {
+            fail("the name has no closing quote");
+            return false;
+        }
+        if (!trimmed(text.substr(at + 1)).empty()) {
+            fail("unexpected text after the name: " + quoted(trimmed(text.substr(at + 1))));
+            return false;
+        }
+        if (name.size() > kMaxNameLength) {
+            fail("name longer than " + std::to_string(kMaxNameLength) + " bytes (" + std::to_string(name.size()) +
+                 ")");
+            return false;
+        }
+        return true;
+    }
+
+    // HOST NAME = VALUE
+    void parseParameterLine(std::string_view line) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            fail("expected program N \"NAME\" or NAME = VALUE");
+            return;
+        }
+        const std::string_view name = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        const Vocabulary& words = vocabulary();
+        const auto found = words.indexOfName.find(name);
+        if (found == words.indexOfName.end()) {
+            if (words.globalOfName.contains(name)) fail(quoted(name) + " is a global setting and belongs to no program");
+            else fail("unknown parameter " + quoted(name));
+            return;
+        }
+        if (!inBlock_) {
+            fail("a parameter before the first program line");
+            return;
+        }
+        const int index = found->second;
+        const int step = readValue(words.parameters[index], value);
+        if (step < 0 || program_ < 0) return;
+        if (parameterLine_[index] != 0) {
+            fail(quoted(name) + " given twice in program " + std::to_string(program_) + " (first on line " +
+                 std::to_string(parameterLine_[index]) + ")");
+            return;
+        }
+        parameterLine_[index] = lineNumber_;
+        store_.program(program_).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
+    }
+
+    // The step a value text stands for, or -1 after reporting why it stands for none.
+    int readValue(const ParameterWords& parameter, std::string_view value) {
+        std::string_view number = value;
+        long step = 0;
+        if (takeKeyword(number, "step") && readNumber(number, step)) {
+            if (step < parameter.steps) return static_cast<int>(step);
+            fail("step " + std::string(number) + " out of range 0 to " + std::to_string(parameter.steps - 1) +
+                 " of " + parameter.hostName);
+            return -1;
+        }
+        number = value;
+        if (takeKeyword(number, "byte") && readNumber(number, step)) {
+            if (step <= kMaxByte) return static_cast<int>(step);
+            fail("byte " + std::string(number) + " out of range 0 to " + std::to_string(kMaxByte));
+            return -1;
+        }
+        const auto found = parameter.stepOfDisplay.find(value);
+        if (found == parameter.stepOfDisplay.end() || value.empty()) {
+            fail(quoted(value) + " is not a display text of " + parameter.hostName);
+            return -1;
+        }
+        if (found->second == kAmbiguous) {
+            fail(quoted(value) + " is shown by several steps of " + parameter.hostName + "; give \"step N\"");
+            return -1;
+        }
+        return found->second;
+    }
+
+    std::string_view fileName_;
+    ProgramStore& store_;
+    PatchTextResult result_;
+    uint32_t lineNumber_ = 0;
+    // Whether a program line came yet, and the program its block sets (-1 when that line was bad).
+    bool inBlock_ = false;
+    int program_ = -1;
+    uint32_t parameterLine_[kProgramParamCount] = {};
+};
+
+}  // namespace
+
+std::string programText(const ProgramStore& store, int32_t n) {
+    const Program& program = store.program(n);
+    std::string text = "program " + std::to_string(n & (kProgramCount - 1)) + " \"" + escapedName(program.name()) + "\"\n";
+    const Vocabulary& words = vocabulary();
+    for (int index = 0; index < kProgramParamCount; ++index) {
+        const int value = program.value(static_cast<uint32_t>(index));
+        if (value == parameterDefault(index)) continue;
+        const ParameterWords& parameter = words.parameters[index];
+        text += parameter.hostName + " = " + valueText(parameter, value) + "\n";
+    }
+    return text;
+}
+
+PatchTextResult parsePatchText(std::string_view text, std::string_view fileName, ProgramStore& store) {
+    PatchTextParser parser(fileName, store);
+    uint32_t lineNumber = 1;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        parser.parseLine(text.substr(0, end), lineNumber++);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return std::move(parser.result());
+}
