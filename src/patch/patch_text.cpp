@@ -157,7 +157,8 @@ private:
         std::string name;
         if (!readName(rest.substr(quote + 1), name)) return;
         if (number >= kProgramCount) {
-            fail("program " + std::string(trimmed(rest.substr(0, quote))) + " out of range 0 to " + std::to_string(kProgramCount - 1));
+            fail("program " + std::string(trimmed(rest.substr(0, quote))) + " out of range 0 to " +
+                 std::to_string(kProgramCount - 1));
             return;
         }
         const int n = static_cast<int>(number);
@@ -226,8 +227,11 @@ private:
         const Vocabulary& words = vocabulary();
         const auto found = words.indexOfName.find(name);
         if (found == words.indexOfName.end()) {
-            if (words.globalOfName.contains(name)) fail(quoted(name) + " is a global setting and belongs to no program");
-            else fail("unknown parameter " + quoted(name));
+            if (words.globalOfName.contains(name)) {
+                fail(quoted(name) + " is a global setting and belongs to no program");
+            } else {
+                fail("unknown parameter " + quoted(name));
+            }
             return;
         }
         if (!inBlock_) {
@@ -288,7 +292,8 @@ private:
 
 std::string programText(const ProgramStore& store, int32_t n) {
     const Program& program = store.program(n);
-    std::string text = "program " + std::to_string(n & (kProgramCount - 1)) + " \"" + escapedName(program.name()) + "\"\n";
+    std::string text =
+        "program " + std::to_string(n & (kProgramCount - 1)) + " \"" + escapedName(program.name()) + "\"\n";
     const Vocabulary& words = vocabulary();
     for (int index = 0; index < kProgramParamCount; ++index) {
         const int value = program.value(static_cast<uint32_t>(index));

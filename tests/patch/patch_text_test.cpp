@@ -56,7 +56,9 @@ TEST(PatchText, EveryByteOfEveryParameterSurvivesTheText) {
     for (const int offset : {0, 128}) {
         auto store = std::make_unique<ProgramStore>();
         for (int n = 0; n < kProgramCount; ++n) {
-            for (int index = 0; index < kProgramParamCount; ++index) store->program(n).value(index) = static_cast<uint8_t>(n + offset);
+            for (int index = 0; index < kProgramParamCount; ++index) {
+                store->program(n).value(index) = static_cast<uint8_t>(n + offset);
+            }
         }
         expectBankSurvivesText(*store);
     }
@@ -94,6 +96,21 @@ TEST(PatchText, ChunksOfEveryVersionComeBackAsTheCurrentVersion) {
             EXPECT_EQ(got[4], 7);
         }
     }
+}
+
+TEST(PatchText, ABankOfMixedVersionsComesBackAsTheBankThePlugInWrites) {
+    const int versions[] = {3, 4, 5, 6, 7};
+    const size_t storedCounts[] = {67, 68, 68, 72, 72};
+    std::vector<std::vector<uint8_t>> chunks;
+    for (int n = kProgramCount - 1; n >= 0; --n) {
+        std::vector<uint8_t> stored = countingBytes(storedCounts[n % 5]);
+        for (uint8_t& byte : stored) byte = static_cast<uint8_t>(byte * 3 + n);
+        chunks.push_back(buildChunk(versions[n % 5], "Mixed " + std::to_string(n), stored));
+    }
+    const std::vector<uint8_t> bank = buildBank(chunks);
+    auto read = std::make_unique<ProgramStore>();
+    ASSERT_EQ(loadBankFromMemory(bank.data(), static_cast<uint32_t>(bank.size()), *read), 0);
+    expectBankSurvivesText(*read);
 }
 
 TEST(PatchText, ParametersLeftOutKeepTheBuiltInPatch) {

@@ -40,7 +40,8 @@ std::string statusWords(int32_t status, bool isBank) {
         case kNotBank: return "the file does not begin with \"MKZb\"";
         case kBankBadVersion: return "the bank's version is not 1";
         case kFaultInFile | kInstrumentNoData: return "the file holds no data";
-        case kFaultInFile | kInstrumentNotInstrument: return "the file does not begin with \"MKZi\" or ends inside its chunk";
+        case kFaultInFile | kInstrumentNotInstrument:
+            return "the file does not begin with \"MKZi\" or ends inside its chunk";
         case kFaultInFile | kInstrumentBadVersion: return "the file's version is not 3 to 7";
         default: break;
     }
@@ -72,8 +73,8 @@ int32_t readPatch(const char* path, bool& isBank, ProgramStore& store) {
     const int32_t read = readPatchFile(path, bytes);
     if (read != 0) return read;
     const FileKind kind = kindOf(path);
-    isBank = kind == FileKind::bank ||
-             (kind == FileKind::other && bytes.size >= 4 && std::string_view(reinterpret_cast<const char*>(bytes.data.get()), 4) == "MKZb");
+    const std::string_view start(reinterpret_cast<const char*>(bytes.data.get()), bytes.size < 4 ? bytes.size : 4);
+    isBank = kind == FileKind::bank || (kind == FileKind::other && start == "MKZb");
     if (isBank) return loadBankFromMemory(bytes.data.get(), bytes.size, store);
     const int32_t status = readInstrument(bytes.data.get(), bytes.size, store, 0);
     return status == 0 ? 0 : kFaultInFile | status;
