@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "patch/parameter_table.h"
 #include "patch/program_store.h"
@@ -26,7 +27,7 @@ struct ParameterWords {
 struct Vocabulary {
     ParameterWords parameters[kProgramParamCount];
     std::map<std::string, int, std::less<>> indexOfName;
-    std::map<std::string, int, std::less<>> globalOfName;
+    std::set<std::string, std::less<>> globalNames;
 };
 
 // Asks the plug-in's own display functions, so that the text can only ever hold what hosts show.
@@ -51,7 +52,7 @@ Vocabulary buildVocabulary() {
     }
     for (int index = kProgramParamCount; index < kParamCount; ++index) {
         hostParameterName(text, index);
-        words.globalOfName.emplace(text, index);
+        words.globalNames.emplace(text);
     }
     return words;
 }
@@ -227,7 +228,7 @@ private:
         const Vocabulary& words = vocabulary();
         const auto found = words.indexOfName.find(name);
         if (found == words.indexOfName.end()) {
-            if (words.globalOfName.contains(name)) {
+            if (words.globalNames.contains(name)) {
                 fail(quoted(name) + " is a global setting and belongs to no program");
             } else {
                 fail("unknown parameter " + quoted(name));
