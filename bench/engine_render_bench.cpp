@@ -4,11 +4,20 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/noise_source.h"
 #include "engine/synth_engine.h"
 
 namespace {
 
 constexpr int kBlockFrames = 512;
+constexpr double kSampleRate = 48000;
+
+// CPU seconds per audio second, shown beside the time per block.
+void countAudioSeconds(benchmark::State& state)
+{
+    state.counters["cpu_per_audio_second"] = benchmark::Counter(kBlockFrames / kSampleRate,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 using PatchChanges = std::vector<std::pair<int, int>>;
 
@@ -44,9 +53,38 @@ void renderBlocks(benchmark::State& state, const PatchChanges& patch)
 void engineSquarePatch(benchmark::State& state) { renderBlocks(state, {}); }
 void engineHeavyPatch(benchmark::State& state) { renderBlocks(state, kHeavyPatch); }
 
+// An engine with no notes: what its silent voices cost on top of the noise they must draw.
+void engineIdle(benchmark::State& state)
+{
+    auto engine = std::make_unique<SynthEngine>();
+    engine->setParameterValue(SynthEngine::kNotelogic, static_cast<int>(state.range(0)) + 3, 0);
+    std::vector<float> left(kBlockFrames), right(kBlockFrames);
+    for (auto _ : state) {
+        engine->renderBlock(left.data(), right.data(), kBlockFrames);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    countAudioSeconds(state);
+}
+
+// The floor of an idle engine: the shared noise generator steps voice count times frames per block.
+void noiseFloor(benchmark::State& state)
+{
+    NoiseSource noise;
+    std::vector<int16_t> values(static_cast<size_t>(state.range(0)) * kBlockFrames);
+    for (auto _ : state) {
+        noise.fill(values.data(), static_cast<int32_t>(values.size()));
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    countAudioSeconds(state);
+}
+
 } // namespace
 
 BENCHMARK(engineSquarePatch)->Arg(1)->Arg(8)->Arg(16);
 BENCHMARK(engineHeavyPatch)->Arg(1)->Arg(8)->Arg(16);
+BENCHMARK(engineIdle)->Arg(8);
+BENCHMARK(noiseFloor)->Arg(8);
 
 BENCHMARK_MAIN();

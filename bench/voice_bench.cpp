@@ -61,10 +61,10 @@ struct VoicePool {
                     right[i] = static_cast<float>(right[i] + accumulator[1] * (1.0L / 33554432));
                 } else {
                     disposeSmoothing(v);
-                    v.envA.idleTick();
-                    v.envB.idleTick();
-                    v.modA.idleTick();
-                    v.modB.idleTick();
+                    v.envA.idleTicks(1);
+                    v.envB.idleTicks(1);
+                    v.modA.idleTicks(&noise.output, 1);
+                    v.modB.idleTicks(&noise.output, 1);
                 }
             }
         }

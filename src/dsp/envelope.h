@@ -113,12 +113,15 @@ struct Envelope {
             active = 1;
     }
 
-    void idleTick()
+    // Counts silent frames; the count is settled at a full 2^32 frames before it would overflow.
+    void idleTicks(uint32_t frames)
     {
-        if (++idleCount == 0xFFFFFFFF) {
+        while (frames >= 0xFFFFFFFF - idleCount) {
+            frames -= 0xFFFFFFFF - idleCount;
             applyRelease(4294967296.0f);
             idleCount = 0;
         }
+        idleCount += frames;
     }
 
 private:

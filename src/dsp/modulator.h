@@ -96,17 +96,42 @@ struct Modulator {
             fadeIn();
     }
 
-    void idleTick()
+    // Runs a silent voice's modulator over a stretch of frames with the noise value of each frame: the phase
+    // moves on, and the stepped shapes take the noise of the frames where the quarter changes.
+    void idleTicks(const int16_t* noiseValues, int32_t frames)
     {
-        phase += static_cast<uint32_t>(increment);
+        if (frames <= 0)
+            return;
+        const uint32_t step = static_cast<uint32_t>(increment);
+        const uint32_t start = phase;
+        phase = start + step * static_cast<uint32_t>(frames);
         if (shape != kModStaircase && shape != kModRandom)
             return;
-        const int8_t q = quarter();
-        if (q != lastQuarter) {
-            randomBase = static_cast<int16_t>(randomState);
-            randomState = *noise;
-            lastQuarter = q;
+        if (step >= 1u << kQuarterBit) {
+            for (int32_t i = 0; i < frames; ++i) {
+                const auto q = static_cast<int8_t>(((start + step * static_cast<uint32_t>(i + 1)) >> kQuarterBit) & 1);
+                if (q != lastQuarter) {
+                    takeQuarterNoise(noiseValues[i]);
+                    lastQuarter = q;
+                }
+            }
+            return;
         }
+        // Only the last two changes show in the state. After the first frame, a step shorter than a quarter
+        // changes it exactly where the unwrapped phase passes a multiple of 2^30.
+        int32_t changes[2];
+        int found = 0;
+        const uint64_t begin = start;
+        const uint64_t firstFramePhase = begin + step;
+        for (uint64_t boundary = (begin + static_cast<uint64_t>(step) * static_cast<uint32_t>(frames)) >> kQuarterBit;
+             boundary > firstFramePhase >> kQuarterBit && found < 2; --boundary)
+            changes[found++] = static_cast<int32_t>(((boundary << kQuarterBit) - begin + step - 1) / step) - 1;
+        // The first frame compares with the quarter last seen, which a retrigger may have reset.
+        if (found < 2 && static_cast<int8_t>((firstFramePhase >> kQuarterBit) & 1) != lastQuarter)
+            changes[found++] = 0;
+        while (found > 0)
+            takeQuarterNoise(noiseValues[changes[--found]]);
+        lastQuarter = quarter();
     }
 
 private:
@@ -116,6 +141,13 @@ private:
     }
 
     int8_t quarter() const { return static_cast<int8_t>((phase >> kQuarterBit) & 1); }
+
+    // An idle quarter change: the held value becomes the base and the frame's noise the new value.
+    void takeQuarterNoise(int16_t value)
+    {
+        randomBase = static_cast<int16_t>(randomState);
+        randomState = value;
+    }
 
     // The skewed triangle: the cycle starts at its middle, and the width sets the two slopes.
     int32_t triangle() const

@@ -93,12 +93,12 @@ int32_t SynthEngine::renderSoundingFrames(Voice& voice, const int16_t* noise, in
 
 void SynthEngine::idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
 {
+    if (frames <= 0)
+        return;
     // Free-running modulators keep their phase while the voice is silent.
-    for (int32_t i = 0; i < frames; ++i) {
-        noise_.output = noise[i];
-        voice.envA.idleTick();
-        voice.envB.idleTick();
-        voice.modA.idleTick();
-        voice.modB.idleTick();
-    }
+    voice.envA.idleTicks(static_cast<uint32_t>(frames));
+    voice.envB.idleTicks(static_cast<uint32_t>(frames));
+    voice.modA.idleTicks(noise, frames);
+    voice.modB.idleTicks(noise, frames);
+    noise_.output = noise[frames - 1];
 }

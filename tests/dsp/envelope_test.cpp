@@ -78,13 +78,32 @@ TEST(Envelope, IdleCatchUpMatchesSteppingTheRelease)
             stepped.tick();
         stepped.startRelease();
         Envelope idle = stepped;
-        for (int i = 0; i < samples; ++i) {
+        for (int i = 0; i < samples; ++i)
             stepped.tick();
-            idle.idleTick();
-        }
+        idle.idleTicks(samples);
         ASSERT_EQ(stepped.active, 1);
         idle.gateOn();
         EXPECT_NEAR(idle.level, stepped.level, 2e-4 * stepped.level + samples) << samples << " samples";
+    }
+}
+
+TEST(Envelope, IdleCountSettlesAtTwoToThe32Frames)
+{
+    // Frame by frame, the count settles a full 2^32 frames of release when it reaches 2^32 - 1, then restarts.
+    constexpr uint32_t kStart = 0xFFFFFFF0u, kToSettle = 0xFFFFFFFFu - kStart;
+    for (const uint32_t frames : {1u, 14u, 15u, 16u, 0xFFFFFFFFu}) {
+        Envelope whole = makeEnvelope(0, 64, 200, 48);
+        whole.level = 0x30000000;
+        whole.startRelease();
+        whole.idleCount = kStart;
+        Envelope split = whole;
+        whole.idleTicks(frames);
+        split.idleTicks(1);
+        split.idleTicks(frames - 1);
+        EXPECT_EQ(whole.idleCount, frames < kToSettle ? kStart + frames : frames - kToSettle) << frames;
+        EXPECT_EQ(whole.level < 0x30000000, frames >= kToSettle) << frames;
+        EXPECT_EQ(split.idleCount, whole.idleCount) << frames;
+        EXPECT_EQ(split.level, whole.level) << frames;
     }
 }
 
@@ -93,8 +112,7 @@ TEST(Envelope, ReleaseChangeWhileIdleAppliesTheOldRelease)
     Envelope a = makeEnvelope(0, 64, 200, 48);
     a.level = 0x30000000;
     a.startRelease();
-    for (int i = 0; i < 3000; ++i)
-        a.idleTick();
+    a.idleTicks(3000);
     Envelope b = a;
     a.setRelease(255);
     b.gateOn();

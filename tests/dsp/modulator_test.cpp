@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
+#include <vector>
 
 #include "dsp/modulator.h"
 
@@ -102,4 +105,55 @@ TEST(Modulator, NoDelayLeavesOutputUnscaled)
     m.retrigger();
     m.tick();
     EXPECT_EQ(m.output, 32767);
+}
+
+namespace {
+
+// The frame-by-frame idle step the stretch-at-once form must reproduce.
+void idleFramesOneByOne(Modulator& m, const int16_t* noiseValues, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i) {
+        m.phase += static_cast<uint32_t>(m.increment);
+        if (m.shape != kModStaircase && m.shape != kModRandom)
+            continue;
+        const auto q = static_cast<int8_t>((m.phase >> Modulator::kQuarterBit) & 1);
+        if (q != m.lastQuarter) {
+            m.randomBase = static_cast<int16_t>(m.randomState);
+            m.randomState = noiseValues[i];
+            m.lastQuarter = q;
+        }
+    }
+}
+
+} // namespace
+
+TEST(Modulator, IdleStretchMatchesIdleFrames)
+{
+    std::mt19937 random(13);
+    std::vector<int16_t> noiseValues(700);
+    // Steps around a quarter and a whole cycle, the slowest and fastest, and random ones.
+    const uint32_t specialSteps[] = {0, 1, 0x3FFFFFFF, 0x40000000, 0x40000001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                                     0x3FFFFFFF / 256, 0x40000000 / 256 + 1};
+    for (int round = 0; round < 20000; ++round) {
+        Modulator m;
+        m.shape = static_cast<int8_t>(round % 2 ? static_cast<uint32_t>(kModRandom) : random() % 6);
+        const uint32_t r = random();
+        m.increment = static_cast<int32_t>(round % 4 == 0 ? specialSteps[r % std::size(specialSteps)]
+                                           : round % 4 == 1 ? r >> (r % 31)
+                                                            : r % (1u << 23));
+        m.phase = round % 8 == 3 ? 0x40000000u * (r % 4) - r % 3 : static_cast<uint32_t>(random());
+        m.lastQuarter = static_cast<int8_t>(random() % 2);
+        m.randomState = static_cast<int32_t>(random() % 65536) - 32768;
+        m.randomBase = static_cast<int16_t>(random());
+        for (int16_t& value : noiseValues)
+            value = static_cast<int16_t>(random());
+        const int32_t frames = static_cast<int32_t>(round % 3 == 0 ? random() % 4 : random() % noiseValues.size());
+        Modulator expected = m;
+        idleFramesOneByOne(expected, noiseValues.data(), frames);
+        m.idleTicks(noiseValues.data(), frames);
+        ASSERT_EQ(m.phase, expected.phase) << "round " << round;
+        ASSERT_EQ(m.lastQuarter, expected.lastQuarter) << "round " << round;
+        ASSERT_EQ(m.randomState, expected.randomState) << "round " << round;
+        ASSERT_EQ(m.randomBase, expected.randomBase) << "round " << round;
+    }
 }

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using PatchChanges = std::vector<std::pair<int, int>>;
+
+struct PhraseCase {
+    const char* name;
+    PatchChanges changes;
+    uint64_t hash;
+};
+
+// FNV-1a over the bits of every left and right sample of a phrase on an 8-voice pool: chords that overlap,
+// releases, voices that fall silent and start again, rendered in blocks of changing size.
+uint64_t phraseHash(const PhraseCase& c)
+{
+    auto engine = std::make_unique<SynthEngine>();
+    engine->setParameterValue(SynthEngine::kNotelogic, 8 + 3, 0);
+    engine->setParameterValue(SynthEngine::kVolume, 200, 0);
+    for (const auto& [index, value] : c.changes)
+        engine->setParameterValue(index, value, 0);
+    engine->selectProgram(0);
+    uint64_t hash = 0xCBF29CE484222325u;
+    std::vector<float> left(700), right(700);
+    const int32_t blockSizes[] = {512, 37, 700, 1, 256, 129};
+    for (int block = 0; block < 240; ++block) {
+        if (block % 24 == 0)
+            for (int n = 0; n < 5; ++n)
+                engine->handleMidiMessage(noteOnMessage(36 + 7 * n + block / 24));
+        if (block % 24 == 9)
+            for (int n = 0; n < 5; ++n)
+                engine->handleMidiMessage(noteOffMessage(36 + 7 * n + block / 24));
+        if (block == 100)
+            engine->setParameterValue(37, 180, 0);
+        const int32_t frames = blockSizes[block % std::size(blockSizes)];
+        std::fill(left.begin(), left.end(), 0.25f);
+        std::fill(right.begin(), right.end(), -0.5f);
+        engine->renderBlock(left.data(), right.data(), frames);
+        for (int32_t i = 0; i < frames; ++i) {
+            for (const float x : {left[i], right[i]}) {
+                uint32_t bits;
+                std::memcpy(&bits, &x, sizeof bits);
+                for (int byte = 0; byte < 4; ++byte) {
+                    hash ^= static_cast<uint8_t>(bits >> (8 * byte));
+                    hash *= 0x100000001B3u;
+                }
+            }
+        }
+    }
+    return hash;
+}
+
+// Recorded from the voice-by-voice, frame-by-frame render.
+const PhraseCase kPhrases[] = {
+    {"built-in", {}, 0x2F0E785F895E9902},
+    {"heavy",
+     {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1}, {41, 1}, {42, 160}, {43, 0},
+      {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3}, {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}},
+     0x5EAF31735F6DB121},
+    // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
+    {"stepped modulators across silences",
+     {{13, 3}, {14, 200}, {60, 4}, {67, 5}, {58, 200}, {65, 255}, {34, 1}, {41, 2}, {42, 220}, {15, 5}, {21, 3},
+      {51, 10}},
+     0x6048664281AA951},
+};
+
+TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender)
+{
+    for (const PhraseCase& c : kPhrases) {
+        const uint64_t hash = phraseHash(c);
+        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
+    }
+}
+
+} // namespace
