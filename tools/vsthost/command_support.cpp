@@ -6,8 +6,8 @@
 
 const std::vector<std::string> kCommonOptions = {"host-version", "entry", "thread"};
 
-bool openPlugin(const Arguments& args, PluginLibrary& plugin) {
-    if (!plugin.load(args.positional()[0], args.text("entry", ""))) {
+bool openPlugin(const Arguments& args, PluginLibrary& plugin, const std::string& path) {
+    if (!plugin.load(path.empty() ? args.positional()[0] : path, args.text("entry", ""))) {
         std::fprintf(stderr, "%s\n", plugin.error().c_str());
         return false;
     }

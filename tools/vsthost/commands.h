@@ -12,9 +12,9 @@ extern const std::vector<std::string> kCommonOptions;
 
 struct ScriptEvent;
 
-// Loads the plug-in named by the first positional word. Prints why and returns false when there is
-// no library, no entry point or a null record from it.
-bool openPlugin(const Arguments& args, PluginLibrary& plugin);
+// Loads the plug-in at path, or when it is empty the one named by the first positional word. Prints
+// why and returns false when there is no library, no entry point or a null record from it.
+bool openPlugin(const Arguments& args, PluginLibrary& plugin, const std::string& path = "");
 // Reads the --events script, if given; prints the problem and returns false when it cannot.
 bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script);
 // Checks the command's options; prints the problem and returns false when one is unknown.

@@ -18,8 +18,9 @@ constexpr Command kCommands[] = {
     {"info", infoCommand, "info PLUGIN"},
     {"displays", displaysCommand, "displays PLUGIN --values FILE"},
     {"render", renderCommand,
-     "render PLUGIN --events FILE --out WAV [--rate R] [--block N] [--frames N] [--replacing|--accumulate] "
-     "[--prefill X] [--file-order] [--empty-block-before FRAME]"},
+     "render PLUGIN --events FILE|--midi FILE.mid --out WAV [--rate R] [--block N] [--frames N] [--tail SECONDS] "
+     "[--program N] [--bank FILE] [--replacing|--accumulate] [--prefill X] [--file-order] "
+     "[--empty-block-before FRAME]"},
     {"bench", benchCommand, "bench PLUGIN [--notes N] [--seconds S] [--rate R] [--block N]"},
     {"edit", editCommand, "edit PLUGIN [--seconds S] [--png FILE] [--audio] [--events FILE] [--start-small]"},
 };

@@ -1,16 +1,29 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bank_folder.h"
 #include "commands.h"
 #include "event_script.h"
 #include "host_callback.h"
+#include "midi_file.h"
+#include "midi_timeline.h"
 #include "render_session.h"
 #include "wav_file.h"
 
 namespace {
+
+// The most frames a float WAV file can hold: its sizes are 32-bit and each frame takes 8 bytes.
+constexpr int64_t kMaxWavFrames = (UINT32_MAX - 64) / 8;
+// Renders shorter than this show no progress.
+constexpr double kQuietSeconds = 1.0;
+constexpr double kProgressInterval = 0.5;
 
 struct RenderResult {
     std::vector<float> interleaved;
@@ -42,12 +55,42 @@ std::vector<VstMidiEvent> eventsForBlock(PluginLibrary& plugin, const std::vecto
     return block;
 }
 
+// Shows how far a long render has come, on stderr so that the report on stdout stays the same.
+class Progress {
+public:
+    explicit Progress(int64_t total) : total(total) {}
+    ~Progress() {
+        if (shown)
+            std::fprintf(stderr, "\n");
+    }
+
+    void update(int64_t done) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+        if (elapsed < kQuietSeconds || elapsed < lastShown + kProgressInterval)
+            return;
+        lastShown = elapsed;
+        shown = true;
+        std::fprintf(stderr, "\rrendering: %3d %% of %lld frames", static_cast<int>(100 * done / total),
+                     static_cast<long long>(total));
+        std::fflush(stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const int64_t total;
+    const Clock::time_point started = Clock::now();
+    double lastShown = 0;
+    bool shown = false;
+};
+
 void render(PluginLibrary& plugin, RenderSession& session, const std::vector<ScriptEvent>& script, int64_t total,
             int32_t blockSize, int64_t emptyBlockFrame, RenderResult& result) {
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     result.interleaved.reserve(static_cast<size_t>(total) * 2);
     size_t next = 0;
+    Progress progress(total);
     for (int64_t start = 0; start < total; start += blockSize) {
+        progress.update(start);
         const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, total - start));
         std::vector<VstMidiEvent> events = eventsForBlock(plugin, script, next, start, frames);
         if (start <= emptyBlockFrame && emptyBlockFrame < start + frames) {
@@ -66,26 +109,72 @@ void render(PluginLibrary& plugin, RenderSession& session, const std::vector<Scr
     }
 }
 
+// Reads the --midi file into script lines of its messages, placed at the rate's frames; prints the
+// problem and returns false when the file cannot be read or played.
+bool readMidiOption(const Arguments& args, float rate, std::vector<ScriptEvent>& script, int64_t& endFrame) {
+    const std::string path = args.text("midi", "");
+    if (rate != std::floor(rate) || rate > static_cast<float>(kMaxMidiSampleRate)) {
+        std::fprintf(stderr, "render --midi needs a whole --rate of at most %u\n", kMaxMidiSampleRate);
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (!stream.is_open() || stream.bad()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return false;
+    }
+    MidiFile file;
+    std::string error;
+    if (!parseMidiFile(bytes, file, error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    const MidiTimeline timeline = placeOnFrames(file, static_cast<uint32_t>(rate));
+    for (const TimedMessage& timed : timeline.messages) {
+        ScriptEvent event{};
+        event.kind = ScriptEvent::Kind::midi;
+        event.frame = timed.frame;
+        std::copy(std::begin(timed.message), std::end(timed.message), event.midi);
+        event.line = static_cast<int32_t>(script.size());
+        script.push_back(event);
+    }
+    endFrame = timeline.endFrame;
+    return true;
+}
+
 } // namespace
 
 int renderCommand(const Arguments& args) {
-    if (!checkOptions(args, {"events", "out", "rate", "block", "frames", "replacing", "accumulate", "prefill",
-                             "file-order", "empty-block-before"}))
+    if (!checkOptions(args, {"events", "midi", "out", "rate", "block", "frames", "tail", "program", "bank",
+                             "replacing", "accumulate", "prefill", "file-order", "empty-block-before"}))
         return 2;
     const std::string outPath = args.text("out", "");
-    if (outPath.empty() || (args.has("replacing") && args.has("accumulate"))) {
-        std::fprintf(stderr, "render needs --out and at most one of --replacing and --accumulate\n");
+    if (outPath.empty() || (args.has("replacing") && args.has("accumulate")) || (args.has("events") && args.has("midi"))) {
+        std::fprintf(stderr, "render needs --out, at most one of --replacing and --accumulate and at most one of "
+                             "--events and --midi\n");
+        return 2;
+    }
+    const auto rate = static_cast<float>(args.number("rate", 48000));
+    const auto blockSize = static_cast<int32_t>(args.number("block", 512));
+    const double tail = args.number("tail", 1);
+    if (blockSize <= 0 || !(rate > 0) || !(tail >= 0)) {
+        std::fprintf(stderr, "render needs a positive --rate and --block and a --tail of 0 or more\n");
         return 2;
     }
     std::vector<ScriptEvent> script;
-    if (!readScriptOption(args, script))
-        return 2;
-    const auto rate = static_cast<float>(args.number("rate", 48000));
-    const auto blockSize = static_cast<int32_t>(args.number("block", 512));
-    const int64_t lastFrame = script.empty() ? 0 : script.back().frame;
-    const auto total = static_cast<int64_t>(args.number("frames", static_cast<double>(lastFrame + rate)));
-    if (blockSize <= 0 || !(rate > 0) || total < 0) {
-        std::fprintf(stderr, "render needs a positive --rate and --block\n");
+    int64_t lastFrame = 0;
+    if (args.has("midi")) {
+        if (!readMidiOption(args, rate, script, lastFrame))
+            return 2;
+    } else {
+        if (!readScriptOption(args, script))
+            return 2;
+        lastFrame = script.empty() ? 0 : script.back().frame;
+    }
+    const auto total =
+        static_cast<int64_t>(args.number("frames", static_cast<double>(lastFrame) + tail * static_cast<double>(rate)));
+    if (total < 0 || total > kMaxWavFrames) {
+        std::fprintf(stderr, "render needs 0 to %lld frames\n", static_cast<long long>(kMaxWavFrames));
         return 2;
     }
     if (args.has("file-order")) {
@@ -98,9 +187,27 @@ int renderCommand(const Arguments& args) {
                              : args.has("accumulate") ? ProcessMode::accumulate
                                                       : ProcessMode::announced;
 
-    PluginLibrary plugin;
-    if (!openPlugin(args, plugin))
+    // Declared before the library so that the folder goes only after the copy in it is unloaded.
+    BankFolder bank;
+    std::string error;
+    if (args.has("bank") && !bank.create(args.positional()[0], args.text("bank", ""), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
+    }
+    PluginLibrary plugin;
+    if (!openPlugin(args, plugin, args.has("bank") ? bank.plugin() : args.positional()[0]))
+        return 1;
+    if (args.has("program")) {
+        const double program = args.number("program", -1);
+        if (program != std::floor(program) || program < 0 || program >= plugin.effect()->numPrograms) {
+            std::fprintf(stderr, "render needs a --program from 0 to %d\n", plugin.effect()->numPrograms - 1);
+            return 2;
+        }
+        ScriptEvent event{};
+        event.kind = ScriptEvent::Kind::program;
+        event.index = static_cast<int32_t>(program);
+        script.insert(script.begin(), event);
+    }
     RenderResult result;
     bool replacing = false;
     {
