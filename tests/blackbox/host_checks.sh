@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The audio, default-bank and cross-build agreement checks on the Linux library natively and on both
+# The audio, default-bank, MIDI file and cross-build agreement checks on the Linux library natively and on both
 # Windows DLLs under Wine, each with the vsthost of its own build.
 # usage: host_checks.sh ROOT [LINUX-FOLDER WIN32-FOLDER WIN64-FOLDER]   (default build build-win32 build-win64)
 set -u
@@ -23,6 +23,12 @@ run "$here/default_bank_checks.sh" --wine "$win32/vsthost.exe" "$win32/brelvox-h
     "$linux/wavcheck" "$work/bank-win32"
 run "$here/default_bank_checks.sh" --wine "$win64/vsthost.exe" "$win64/brelvox-headless.dll" "$linux/bankgen" \
     "$linux/wavcheck" "$work/bank-win64"
+run "$here/midi_checks.sh" "$linux/vsthost" "$linux/brelvox-headless.so" "$linux/bankgen" "$linux/wavcheck" \
+    "$work/midi-linux"
+run "$here/midi_checks.sh" --wine "$win32/vsthost.exe" "$win32/brelvox-headless.dll" "$linux/bankgen" \
+    "$linux/wavcheck" "$work/midi-win32"
+run "$here/midi_checks.sh" --wine "$win64/vsthost.exe" "$win64/brelvox-headless.dll" "$linux/bankgen" \
+    "$linux/wavcheck" "$work/midi-win64"
 run "$here/agreement_checks.sh" "$linux/wavcheck" "$work/agreement" \
     "linux:native:$linux/vsthost:$linux/brelvox-headless.so" \
     "win32:wine:$win32/vsthost.exe:$win32/brelvox-headless.dll" \

@@ -61,7 +61,7 @@ public:
     explicit Progress(int64_t total) : total(total) {}
     ~Progress() {
         if (shown)
-            std::fprintf(stderr, "\n");
+            std::fprintf(stderr, "\rrendering: 100 %% of %lld frames\n", static_cast<long long>(total));
     }
 
     void update(int64_t done) {

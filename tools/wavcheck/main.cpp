@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@ namespace {
 
 // The relative pitch error allowed by default: 0.2 %.
 constexpr double kPitchTolerance = 0.002;
+// Silent frames before a sound for it to count as an onset: more than a waveform's zero crossings hold.
+constexpr double kOnsetGap = 256;
 
 struct CommandLine {
     std::vector<std::string> words;
@@ -66,6 +69,17 @@ bool added(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return checkAdded(wavs[0], wavs[1], std::strtof(line.words[2].c_str(), nullptr));
 }
 
+bool onsets(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    std::vector<size_t> expected;
+    const std::string& text = line.words[1];
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        expected.push_back(std::strtoull(text.substr(start, end - start).c_str(), nullptr, 10));
+        start = end + 1;
+    }
+    return checkOnsets(wavs[0], static_cast<size_t>(line.number("gap", kOnsetGap)), expected);
+}
+
 bool close(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return checkClose(wavs[0], wavs[1], std::strtod(line.words[2].c_str(), nullptr));
 }
@@ -77,6 +91,7 @@ constexpr Command kCommands[] = {
     {"same", 2, 0, same, "same A B [--from F] [--frames N]"},
     {"added", 2, 1, added, "added SUM ALONE OFFSET"},
     {"close", 2, 1, close, "close A B LIMIT_DB"},
+    {"onsets", 1, 1, onsets, "onsets WAV FRAME,FRAME,... [--gap N]"},
 };
 
 int usage() {

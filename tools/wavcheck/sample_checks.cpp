@@ -101,3 +101,25 @@ bool checkClose(const StereoWav& a, const StereoWav& b, double limitDb) {
                 relativeDb);
     return relativeDb <= limitDb;
 }
+
+bool checkOnsets(const StereoWav& wav, size_t gap, const std::vector<size_t>& expected) {
+    std::vector<size_t> found;
+    size_t silentRun = gap;
+    for (size_t i = 0; i < wav.left.size(); ++i) {
+        if (wav.left[i] == 0 && wav.right[i] == 0) {
+            ++silentRun;
+            continue;
+        }
+        if (silentRun >= gap)
+            found.push_back(i);
+        silentRun = 0;
+    }
+    const auto list = [](const std::vector<size_t>& frames) {
+        std::string text;
+        for (size_t frame : frames)
+            text += (text.empty() ? "" : " ") + std::to_string(frame);
+        return text.empty() ? std::string("none") : text;
+    };
+    std::printf("onsets at %s; expected %s\n", list(found).c_str(), list(expected).c_str());
+    return found == expected;
+}

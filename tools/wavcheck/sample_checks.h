@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "wav_reader.h"
 
@@ -22,3 +23,6 @@ bool checkAdded(const StereoWav& sum, const StereoWav& alone, float offset);
 // Prints the largest sample difference and the RMS of the difference relative to the RMS of a, in dB;
 // true when that ratio is at most limitDb.
 bool checkClose(const StereoWav& a, const StereoWav& b, double limitDb);
+// The frames at which sound starts after at least gap silent frames (the file's start counting as
+// silence) are exactly expected.
+bool checkOnsets(const StereoWav& wav, size_t gap, const std::vector<size_t>& expected);
