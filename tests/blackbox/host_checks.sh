@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The audio, default-bank, MIDI file and cross-build agreement checks on the Linux library natively and on both
-# Windows DLLs under Wine, each with the vsthost of its own build.
+# The audio, default-bank, MIDI file and cross-build agreement checks on the Linux library natively
+# and on both Windows DLLs under Wine, each with the vsthost of its own build.
 # usage: host_checks.sh ROOT [LINUX-FOLDER WIN32-FOLDER WIN64-FOLDER]   (default build build-win32 build-win64)
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
