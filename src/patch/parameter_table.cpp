@@ -124,6 +124,27 @@ int parameterSteps(int index) { return inTable(index) ? kParameters[index].steps
 
 int parameterDefault(int index) { return inTable(index) ? kParameters[index].defaultValue : 0; }
 
+bool parameterHasNamedValues(int index) {
+    if (!inTable(index)) return false;
+    switch (kParameters[index].display) {
+    case onOff:
+    case sourceSelect:
+    case amplitudeEnvelope:
+    case syncMode:
+    case waveform:
+    case filterMode:
+    case shaperMode:
+    case shaperFilter:
+    case modulatorShape:
+    case modulatorMode:
+    case notelogic:
+    case velocityRoute:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int parameterGroup(char* text, int index) {
     int number = -1;
     const char* name = "";

@@ -13,6 +13,9 @@ constexpr int kGlobalParamCount = 8;
 int parameterSteps(int index);
 // The value a new program (or, for 72 to 79, the engine) starts with; 0 outside the table.
 int parameterDefault(int index);
+// True where every step reads as a name ("Off", "A", "Pulse", "Poly 8") rather than a quantity, so a
+// host may offer the steps as a list.
+bool parameterHasNamedValues(int index);
 // Writes the group name into text (when present) and returns its number, -1 above 71.
 int parameterGroup(char* text, int index);
 // Writes the short name and the display text of the current value; either text may be null.

@@ -13,6 +13,7 @@
 #include "shell/default_bank.h"
 #include "shell/parameter_mapping.h"
 #include "shell/synth_editor_factory.h"
+#include "shell/timed_render.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -87,25 +88,7 @@ void SynthPlugin::processReplacing(float**, float** outputs, int32_t sampleFrame
 }
 
 void SynthPlugin::renderBlock(float* left, float* right, int32_t frames) {
-    // An empty block keeps its events for the next one, at their own frames.
-    if (frames <= 0)
-        return;
-    int32_t position = 0;
-    for (MidiEventNode* node = eventQueue.head(); node != nullptr && node->frame < frames; node = eventQueue.head()) {
-        if (node->frame > position) {
-            synthEngine.renderBlock(left + position, right + position, node->frame - position);
-            position = node->frame;
-        }
-        synthEngine.handleMidiMessage(node->message);
-        eventQueue.popHead();
-    }
-    if (position < frames)
-        synthEngine.renderBlock(left + position, right + position, frames - position);
-    // Events stamped at or past the end are due at the next block's first frame, which is this instant.
-    for (MidiEventNode* node = eventQueue.head(); node != nullptr; node = eventQueue.head()) {
-        synthEngine.handleMidiMessage(node->message);
-        eventQueue.popHead();
-    }
+    renderBetweenEvents(synthEngine, eventQueue, left, right, frames);
 }
 
 // Parameters.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "patch/parameter_table.h"
+
+// The plug-in's ports: one control input per parameter at the parameter's own index, then the program.
+constexpr uint32_t kProgramPort = kParamCount;
+// Reports the program that plays, which a MIDI program change moves too.
+constexpr uint32_t kPlayingProgramPort = kProgramPort + 1;
+constexpr uint32_t kMidiInputPort = kProgramPort + 2;
+constexpr uint32_t kLeftOutputPort = kProgramPort + 3;
+constexpr uint32_t kRightOutputPort = kProgramPort + 4;
+constexpr uint32_t kPortCount = kProgramPort + 5;
+
+// A control port's float as a step: nearest step, held to 0 and steps - 1 (NaN gives 0).
+inline int portValueToStep(float value, int steps) {
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= static_cast<float>(steps - 1))
+        return steps - 1;
+    return static_cast<int>(value + 0.5f);
+}

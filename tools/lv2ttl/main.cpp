@@ -1,0 +1,221 @@
+// Writes the descriptions of the LV2 bundle from the parameter table and a bank: manifest.ttl,
+// brelvox.ttl (the plug-in and its ports) and presets.ttl (one preset per program).
+// usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb]
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lv2/uris.h"
+#include "lv2_shell/port_layout.h"
+#include "patch/bank_file.h"
+#include "patch/instrument_file.h"
+#include "patch/parameter_table.h"
+#include "patch/program_store.h"
+
+namespace {
+
+constexpr const char* kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+// A Turtle string literal; bytes outside printable ASCII are read as Latin-1.
+std::string literal(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", c);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t group = (static_cast<uint32_t>(bytes[i]) << 16) |
+                               (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
+                               (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kDigits[(group >> 18) & 63];
+        out += kDigits[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    }
+    return out;
+}
+
+std::string hostName(int index) {
+    char name[128] = {};
+    hostParameterName(name, index);
+    return name;
+}
+
+// The host name in lower case with every run of other characters made one underscore.
+std::string portSymbol(int index) {
+    std::string symbol;
+    for (char c : hostName(index)) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            symbol += c;
+        else if (c >= 'A' && c <= 'Z')
+            symbol += static_cast<char>(c - 'A' + 'a');
+        else if (!symbol.empty() && symbol.back() != '_')
+            symbol += '_';
+    }
+    while (!symbol.empty() && symbol.back() == '_')
+        symbol.pop_back();
+    return symbol;
+}
+
+std::string displayText(int index, int step) {
+    ProgramStore store;
+    uint8_t globals[kGlobalParamCount] = {};
+    if (index < kProgramParamCount)
+        store.program(0).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
+    else
+        globals[index - kProgramParamCount] = static_cast<uint8_t>(step);
+    char text[128] = {};
+    parameterText(nullptr, text, index, store, 0, globals);
+    return text;
+}
+
+std::string presetUri(int program) {
+    char uri[64];
+    std::snprintf(uri, sizeof uri, "%s:preset:%03d", BRELVOX_LV2_URI, program);
+    return uri;
+}
+
+std::string controlPort(uint32_t index, bool input, const std::string& symbol, const std::string& name,
+                        int defaultValue, int maximum, bool enumeration) {
+    std::ostringstream port;
+    port << "[\n        a lv2:" << (input ? "InputPort" : "OutputPort") << " , lv2:ControlPort ;\n"
+         << "        lv2:index " << index << " ;\n        lv2:symbol \"" << symbol << "\" ;\n"
+         << "        lv2:name " << literal(name) << " ;\n        lv2:default " << defaultValue << " ;\n"
+         << "        lv2:minimum 0 ;\n        lv2:maximum " << maximum << " ;\n"
+         << "        lv2:portProperty lv2:integer" << (enumeration ? " , lv2:enumeration" : "");
+    return port.str();
+}
+
+std::string pluginDescription() {
+    std::ostringstream ttl;
+    ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
+        << "    doap:name \"Brel Synth\" ;\n"
+        << "    lv2:minorVersion 6 ;\n    lv2:microVersion 0 ;\n"
+        << "    lv2:requiredFeature urid:map ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore ;\n"
+        << "    lv2:extensionData state:interface ;\n    lv2:port ";
+    for (int index = 0; index < kParamCount; ++index) {
+        const int steps = parameterSteps(index);
+        const bool named = parameterHasNamedValues(index);
+        ttl << controlPort(static_cast<uint32_t>(index), true, portSymbol(index), hostName(index),
+                           parameterDefault(index), steps - 1, named);
+        if (named) {
+            ttl << " ;\n        lv2:scalePoint ";
+            for (int step = 0; step < steps; ++step)
+                ttl << (step ? " , " : "") << "[ rdfs:label " << literal(displayText(index, step)) << " ; rdf:value "
+                    << step << " ]";
+        }
+        ttl << "\n    ] , ";
+    }
+    ttl << controlPort(kProgramPort, true, "program", "Program", 0, kProgramCount - 1, false) << "\n    ] , "
+        << controlPort(kPlayingProgramPort, false, "playing_program", "Playing Program", 0, kProgramCount - 1, false)
+        << "\n    ] , [\n        a lv2:InputPort , atom:AtomPort ;\n        lv2:index " << kMidiInputPort << " ;\n"
+        << "        lv2:symbol \"midi_in\" ;\n        lv2:name \"MIDI In\" ;\n"
+        << "        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent ;\n"
+        << "        lv2:designation lv2:control\n    ] , [\n        a lv2:OutputPort , lv2:AudioPort ;\n"
+        << "        lv2:index " << kLeftOutputPort << " ;\n        lv2:symbol \"left\" ;\n"
+        << "        lv2:name \"Left\"\n    ] , [\n        a lv2:OutputPort , lv2:AudioPort ;\n"
+        << "        lv2:index " << kRightOutputPort << " ;\n        lv2:symbol \"right\" ;\n"
+        << "        lv2:name \"Right\"\n    ] .\n\n"
+        << "<" BRELVOX_LV2_SESSION_KEY ">\n    a rdf:Property ;\n    rdfs:label \"session\" ;\n"
+        << "    rdfs:comment \"Every program with its name, the current program and the global settings.\" ;\n"
+        << "    rdfs:range atom:Chunk .\n\n"
+        << "<" BRELVOX_LV2_PROGRAM_KEY ">\n    a rdf:Property ;\n    rdfs:label \"program\" ;\n"
+        << "    rdfs:comment \"One program as an instrument chunk, given to the current program.\" ;\n"
+        << "    rdfs:range atom:Chunk .\n";
+    return ttl.str();
+}
+
+std::string manifest(const std::string& binary, const ProgramStore& store) {
+    std::ostringstream ttl;
+    ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
+        << "    lv2:binary <" << binary << "> ;\n    rdfs:seeAlso <brelvox.ttl> .\n";
+    for (int program = 0; program < kProgramCount; ++program)
+        ttl << "\n<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" BRELVOX_LV2_URI "> ;\n"
+            << "    rdfs:label " << literal(store.program(program).name()) << " ;\n"
+            << "    rdfs:seeAlso <presets.ttl> .\n";
+    return ttl.str();
+}
+
+std::string presets(const ProgramStore& store) {
+    std::ostringstream ttl;
+    ttl << kPrefixes;
+    for (int program = 0; program < kProgramCount; ++program) {
+        std::vector<uint8_t> chunk(static_cast<size_t>(writeInstrument(nullptr, store, program)));
+        writeInstrument(chunk.data(), store, program);
+        ttl << "<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" BRELVOX_LV2_URI "> ;\n"
+            << "    rdfs:label " << literal(store.program(program).name()) << " ;\n    lv2:port ";
+        for (int index = 0; index < kProgramParamCount; ++index)
+            ttl << (index ? " , " : "") << "[ lv2:symbol \"" << portSymbol(index) << "\" ; pset:value "
+                << static_cast<int>(store.program(program).value(static_cast<uint32_t>(index))) << ".0 ]";
+        ttl << " ;\n    state:state [ <" BRELVOX_LV2_PROGRAM_KEY "> \"" << base64(chunk) << "\"^^xsd:base64Binary ] .\n\n";
+    }
+    return ttl.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb]\n");
+        return 2;
+    }
+    std::set<std::string> symbols;
+    for (int index = 0; index < kParamCount; ++index)
+        if (!symbols.insert(portSymbol(index)).second) {
+            std::fprintf(stderr, "lv2ttl: two parameters make the port symbol %s\n", portSymbol(index).c_str());
+            return 1;
+        }
+    ProgramStore store;
+    if (argc == 4) {
+        std::ifstream file(argv[3], std::ios::binary);
+        const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const int32_t status = loadBankFromMemory(bank.data(), static_cast<uint32_t>(bank.size()), store);
+        if (bank.empty() || status != 0) {
+            std::fprintf(stderr, "lv2ttl: cannot read the bank %s (status 0x%X)\n", argv[3], static_cast<unsigned>(status));
+            return 1;
+        }
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    if (!writeFile(folder + "manifest.ttl", manifest(argv[2], store)) ||
+        !writeFile(folder + "brelvox.ttl", pluginDescription()) || !writeFile(folder + "presets.ttl", presets(store))) {
+        std::fprintf(stderr, "lv2ttl: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
