@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: unit tests (plain and under the sanitizers), both Windows
-# cross-builds, the black-box checks natively and under Wine, and Ardour's plug-in scanner.
+# cross-builds, the black-box checks natively and under Wine, Ardour's plug-in scanner and the LV2 bundle.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -26,7 +26,7 @@ install_all() {
         install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 &&
         enable_i386 &&
         install_packages wine wine32:i386 wine64 &&
-        install_packages xvfb xauth x11-apps xdotool imagemagick clang libclang-rt-14-dev ardour
+        install_packages xvfb xauth x11-apps xdotool imagemagick clang libclang-rt-14-dev ardour lv2-dev sordi
 }
 
 build() {
@@ -45,14 +45,15 @@ sanitized_unit_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 unit_tests build-asan
 }
 
-# The plug-in's lock must order every engine access of the audio and interface threads.
+# Both plug-ins' hand-overs must order every engine access of the audio and other threads.
 thread_sanitized_shell_tests() {
     local flags="-fsanitize=thread -fno-omit-frame-pointer"
     cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null &&
-        cmake --build "$root/build-tsan-shell" --target test_shell -j"$jobs" 2>&1 | grep -v '^\[' 
+        cmake --build "$root/build-tsan-shell" --target test_shell test_lv2_shell -j"$jobs" 2>&1 | grep -v '^\[' 
     [[ ${PIPESTATUS[0]} -eq 0 ]] || return 1
-    TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_shell" --gtest_brief=1
+    TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_shell" --gtest_brief=1 &&
+        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_lv2_shell" --gtest_brief=1
 }
 
 # The Windows libraries may import only the system's own DLLs, and export both entry names.
@@ -146,6 +147,7 @@ step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "ardour scanner" ardour_scan
+step "lv2 bundle: validation and the same samples as vst 2" "$root/tests/blackbox/lv2_checks.sh" "$root/build" "$root/build/blackbox/lv2"
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The LV2 bundle: its descriptions pass lv2_validate, and phrases rendered through it with lv2host are
+# bit-identical to the same events rendered through the VST 2 plug-in with vsthost, with and without
+# a default bank beside each plug-in.
+# usage: lv2_checks.sh BUILD WORKDIR
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+[[ $# -eq 2 ]] || { echo "usage: lv2_checks.sh BUILD WORKDIR" >&2; exit 2; }
+build="$1" work="$2"
+rm -rf "$work" && mkdir -p "$work"
+host="$build/vsthost" launcher=() wavcheck="$build/wavcheck"
+source "$here/check_support.sh"
+
+validate() {
+    local report
+    report="$(lv2_validate "$1"/*.ttl 2>&1)"
+    grep 'Found' <<<"$report"
+    grep -q '^Found 0 errors' <<<"$report"
+}
+
+# same_render NAME EVENTS VST_PLUGIN BUNDLE BLOCK: both formats render EVENTS to the same samples.
+same_render() {
+    local name="$1" events="$2" block="$5"
+    vsthost render "$3" --events "$events" --out "$work/$name-vst.wav" --block "$block" >/dev/null ||
+        { cat "$work/stderr.txt"; return 1; }
+    "$build/lv2host" render "$4" --events "$events" --out "$work/$name-lv2.wav" --block "$block" >/dev/null &&
+        cmp "$work/$name-vst.wav" "$work/$name-lv2.wav"
+}
+
+cat "$here/heavy_patch.txt" "$here/agreement_phrase.txt" >"$work/heavy.txt"
+expect "lv2-validate" validate "$build/brelvox.lv2"
+for block in 512 64 100; do
+    for phrase in "$here/../../scripts/demo_phrase.txt" "$work/heavy.txt" "$here/lv2_phrase.txt"; do
+        name="$(basename "$phrase" .txt)-$block"
+        expect "lv2-same-as-vst-$name" same_render "$name" "$phrase" "$build/brelvox-headless.so" "$build/brelvox.lv2" "$block"
+    done
+done
+expect "lv2-render-sounds" "$wavcheck" sounds "$work/lv2_phrase-512-lv2.wav"
+
+# A default bank beside each plug-in: both start with its programs and switch among them alike.
+mkdir -p "$work/with-bank/brelvox.lv2"
+cp "$build/brelvox.lv2"/* "$work/with-bank/brelvox.lv2/"
+cp "$build/brelvox-headless.so" "$work/with-bank/"
+"$build/bankgen" "$work/with-bank/default.mkzb" >/dev/null
+cp "$work/with-bank/default.mkzb" "$work/with-bank/brelvox.lv2/"
+expect "lv2-same-as-vst-with-default-bank" same_render bank "$here/lv2_phrase.txt" \
+    "$work/with-bank/brelvox-headless.so" "$work/with-bank/brelvox.lv2" 512
+expect "lv2-default-bank-changes-the-sound" differ "$work/bank-vst.wav" "$work/lv2_phrase-512-vst.wav"
+
+echo "lv2: $failures failure(s)"
+[[ $failures -eq 0 ]]
