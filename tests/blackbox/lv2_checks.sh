@@ -47,5 +47,24 @@ expect "lv2-same-as-vst-with-default-bank" same_render bank "$here/lv2_phrase.tx
     "$work/with-bank/brelvox-headless.so" "$work/with-bank/brelvox.lv2" 512
 expect "lv2-default-bank-changes-the-sound" differ "$work/bank-vst.wav" "$work/lv2_phrase-512-vst.wav"
 
+# Installed under a prefix and for one user, the bundle is whole and a host finds it there.
+installed() {
+    local folder="$1/brelvox.lv2" file
+    for file in manifest.ttl brelvox.ttl presets.ttl brelvox.so; do
+        [[ -f "$folder/$file" ]] || { echo "missing $folder/$file"; return 1; }
+    done
+    LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx 'urn:tolvenar:brelvox'
+}
+prefix_install() { cmake --install "$build" --component lv2 --prefix "$work/prefix" >/dev/null && installed "$work/prefix/lib/lv2"; }
+expect "lv2-install-under-prefix" prefix_install
+# For one user the bundles' folder is .lv2 under the home folder given as the prefix.
+user_install() {
+    cmake -DBRELVOX_LV2_INSTALL_DIR=.lv2 "$build" >/dev/null &&
+        cmake --install "$build" --component lv2 --prefix "$work/home" >/dev/null
+    local status=$?
+    cmake -DBRELVOX_LV2_INSTALL_DIR=lib/lv2 "$build" >/dev/null
+    [[ $status -eq 0 ]] && installed "$work/home/.lv2"
+}
+expect "lv2-install-for-one-user" user_install
 echo "lv2: $failures failure(s)"
 [[ $failures -eq 0 ]]
