@@ -6,8 +6,8 @@
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 [[ $# -eq 2 ]] || { echo "usage: lv2_checks.sh BUILD WORKDIR" >&2; exit 2; }
-build="$1" work="$2"
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$2" && mkdir -p "$2"
+build="$(cd "$1" && pwd)" work="$(cd "$2" && pwd)"
 host="$build/vsthost" launcher=() wavcheck="$build/wavcheck"
 source "$here/check_support.sh"
 
