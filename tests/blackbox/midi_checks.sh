@@ -104,6 +104,16 @@ expect format1-onsets-on-their-frames onsets_match format1 44100 480 0 361 720 1
 expect format1-tail-after-the-last-event grep -q "^rendered $(($(frame_at 2581 480 44100) + 22050)) frames" \
     "$work/format1.out"
 
+# More events in one block than one event list holds: 5000 controller changes a tick apart, then a
+# note, all inside one block of 8192 frames. At 30000 ticks a quarter of 500000 microseconds a tick
+# lasts 0.8 frames, so the note at tick 5000 must sound from frame 4000.
+track="00b00140"
+for ((i = 1; i < 5000; ++i)); do track+="010140"; done
+track+="01903c64 $(vlq 192)803c40 $end_of_track"
+smf "$work/dense.mid" 0 30000 "$track"
+expect dense-renders render_midi dense --block 8192
+expect dense-note-after-5000-events-on-its-frame "$wavcheck" onsets "$work/dense.wav" 4000
+
 # A bank beside a copy of the plug-in: its program 0 and 5 sound unlike the built-in patch and
 # each other, and the copy leaves nothing behind.
 bank_differs() {

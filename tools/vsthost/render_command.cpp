@@ -32,14 +32,19 @@ struct RenderResult {
 };
 
 // Applies the host-side lines (parameters, programs) due before the block that starts at start and
-// gathers the block's MIDI events.
+// gathers the block's MIDI events. A block with more events than one list holds ends early, before
+// the first event that does not fit, which then starts the next block.
 std::vector<VstMidiEvent> eventsForBlock(PluginLibrary& plugin, const std::vector<ScriptEvent>& script, size_t& next,
-                                         int64_t start, int32_t frames) {
+                                         int64_t start, int32_t& frames) {
     std::vector<VstMidiEvent> block;
     AEffect* effect = plugin.effect();
     for (; next < script.size() && script[next].frame < start + frames; ++next) {
         const ScriptEvent& event = script[next];
         const auto delta = static_cast<int32_t>(event.frame - start);
+        if (block.size() == RenderSession::kMaxBlockEvents && delta > 0) {
+            frames = delta;
+            break;
+        }
         switch (event.kind) {
         case ScriptEvent::Kind::midi:
             block.push_back(midiEvent(delta, event.midi));
@@ -89,9 +94,10 @@ void render(PluginLibrary& plugin, RenderSession& session, const std::vector<Scr
     result.interleaved.reserve(static_cast<size_t>(total) * 2);
     size_t next = 0;
     Progress progress(total);
-    for (int64_t start = 0; start < total; start += blockSize) {
+    int32_t frames = 0;
+    for (int64_t start = 0; start < total; start += frames) {
         progress.update(start);
-        const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, total - start));
+        frames = static_cast<int32_t>(std::min<int64_t>(blockSize, total - start));
         std::vector<VstMidiEvent> events = eventsForBlock(plugin, script, next, start, frames);
         if (start <= emptyBlockFrame && emptyBlockFrame < start + frames) {
             // The block's events go with a request for no frames; the block itself then brings none.
