@@ -14,12 +14,18 @@ out="${1:-$root/build/preview}"
 
 install_packages cmake g++ libx11-dev sox
 targets=(brelvox-headless vsthost)
-[[ $build_bank -eq 1 ]] && targets+=(factory_bank)
-cmake -S "$root" -B "$root/build" >/dev/null
+if [[ $build_bank -eq 1 ]]; then
+    [[ -f "$root/sounds/factory_bank.txt" ]] || { echo "no sounds/factory_bank.txt; give a bank with --bank" >&2; exit 1; }
+    targets+=(factory_bank)
+fi
+# An existing build folder keeps its options; a new one is made without the unit tests and their framework.
+configure=()
+[[ -f "$root/build/CMakeCache.txt" ]] || configure=(-DBRELVOX_TESTS=OFF)
+cmake -S "$root" -B "$root/build" "${configure[@]}" >/dev/null
 cmake --build "$root/build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 host="$root/build/vsthost" plugin="$root/build/brelvox-headless.so"
-rm -rf "$out"
 mkdir -p "$out"
+rm -f "$out/failures.txt"
 
 # The phrase at 120 bpm, 480 ticks a quarter: a rising line from the bass up, a held four-note chord
 # and a low note, four seconds in all. Each line: start tick, length in ticks, note, velocity.
@@ -67,8 +73,10 @@ rm -rf "$out/plugin"
 preview_program() {
     local number="$1" name="$2" file
     file="$out/$(printf '%03d' "$number")-$(tr 'A-Z' 'a-z' <<<"$name" | sed 's/[^a-z0-9]\{1,\}/-/g; s/^-//; s/-$//')"
+    # Many renders at once each take long enough to show progress; only a failure's messages matter.
     "$host" render "$plugin" --midi "$out/phrase.mid" --bank "$bank" --program "$number" --tail 1.5 \
-        --out "$file.wav" >/dev/null
+        --out "$file.wav" >/dev/null 2>"$file.err" || { cat "$file.err" >&2; return 1; }
+    rm -f "$file.err"
     sox -V1 "$file.wav" -n remix 1 spectrogram -x 800 -y 257 -z 100 -t "$number: $name" -o "$file.png"
 }
 
