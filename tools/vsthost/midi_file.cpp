@@ -1,6 +1,7 @@
 #include "midi_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -200,7 +201,7 @@ bool readDivision(uint16_t division, std::string& error) {
 
 bool parseMidiFile(const std::vector<uint8_t>& bytes, MidiFile& file, std::string& error) {
     const size_t size = bytes.size();
-    if (size < kChunkHeaderSize || readBig32(bytes.data()) != readBig32(reinterpret_cast<const uint8_t*>("MThd"))) {
+    if (size < kChunkHeaderSize || std::memcmp(bytes.data(), "MThd", 4) != 0) {
         error = fault(0, "not a Standard MIDI File: no MThd chunk");
         return false;
     }
@@ -244,7 +245,7 @@ bool parseMidiFile(const std::vector<uint8_t>& bytes, MidiFile& file, std::strin
             return false;
         }
         const size_t begin = position + kChunkHeaderSize;
-        if (readBig32(&bytes[position]) == readBig32(reinterpret_cast<const uint8_t*>("MTrk"))) {
+        if (std::memcmp(&bytes[position], "MTrk", 4) == 0) {
             file.tracks.emplace_back();
             if (!TrackReader(bytes, begin, begin + length).read(file.tracks.back(), error))
                 return false;

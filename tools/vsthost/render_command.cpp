@@ -155,7 +155,8 @@ int renderCommand(const Arguments& args) {
                              "replacing", "accumulate", "prefill", "file-order", "empty-block-before"}))
         return 2;
     const std::string outPath = args.text("out", "");
-    if (outPath.empty() || (args.has("replacing") && args.has("accumulate")) || (args.has("events") && args.has("midi"))) {
+    if (outPath.empty() || (args.has("replacing") && args.has("accumulate")) ||
+        (args.has("events") && args.has("midi"))) {
         std::fprintf(stderr, "render needs --out, at most one of --replacing and --accumulate and at most one of "
                              "--events and --midi\n");
         return 2;
@@ -177,12 +178,12 @@ int renderCommand(const Arguments& args) {
             return 2;
         lastFrame = script.empty() ? 0 : script.back().frame;
     }
-    const auto total =
-        static_cast<int64_t>(args.number("frames", static_cast<double>(lastFrame) + tail * static_cast<double>(rate)));
-    if (total < 0 || total > kMaxWavFrames) {
+    const double length = args.number("frames", static_cast<double>(lastFrame) + tail * static_cast<double>(rate));
+    if (!(length >= 0 && length <= static_cast<double>(kMaxWavFrames))) {
         std::fprintf(stderr, "render needs 0 to %lld frames\n", static_cast<long long>(kMaxWavFrames));
         return 2;
     }
+    const auto total = static_cast<int64_t>(length);
     if (args.has("file-order")) {
         // Each block's events reach the plug-in in the order of the file, not of their frames.
         std::stable_sort(script.begin(), script.end(), [blockSize](const ScriptEvent& a, const ScriptEvent& b) {
