@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measures.h"
 #include "pitch.h"
 #include "sample_checks.h"
 #include "wav_reader.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr double kPitchTolerance = 0.002;
 // Silent frames before a sound for it to count as an onset: more than a waveform's zero crossings hold.
 constexpr double kOnsetGap = 256;
+// The level's course is followed in windows of 10 ms, the spectrum's in windows of about 43 ms.
+constexpr double kEnvelopeWindowSeconds = 0.01;
+constexpr size_t kCentroidWindow = 2048;
 
 struct CommandLine {
     std::vector<std::string> words;
@@ -84,6 +88,65 @@ bool close(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return checkClose(wavs[0], wavs[1], std::strtod(line.words[2].c_str(), nullptr));
 }
 
+double number(const CommandLine& line, size_t word) { return std::strtod(line.words[word].c_str(), nullptr); }
+
+std::vector<float> mixed(const StereoWav& wav) {
+    std::vector<float> mono(wav.left.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = 0.5f * (wav.left[i] + wav.right[i]);
+    return mono;
+}
+
+bool level(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    const FrameRange range = line.range();
+    const LevelFigures figures = measureLevel(wavs[0].left, wavs[0].right, range.from, range.count);
+    std::printf("rms %.2f dBFS, peak %.2f dBFS\n", figures.rmsDb, figures.peakDb);
+    return figures.rmsDb > number(line, 1) && figures.peakDb <= number(line, 2);
+}
+
+EnvelopeFigures envelope(const StereoWav& wav, const CommandLine& line) {
+    const FrameRange range = line.range();
+    const auto window = static_cast<size_t>(kEnvelopeWindowSeconds * wav.sampleRate);
+    const EnvelopeFigures figures = measureEnvelope(wav.left, wav.right, range.from, range.count, window);
+    std::printf("loudest at %.0f ms (%.2f dBFS), last %.2f dB below it\n",
+                1000.0 * static_cast<double>(figures.loudestAt) / wav.sampleRate, figures.loudestDb,
+                figures.lastBelowDb);
+    return figures;
+}
+
+double milliseconds(size_t frames, const StereoWav& wav) { return 1000.0 * static_cast<double>(frames) / wav.sampleRate; }
+
+bool rises(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    return milliseconds(envelope(wavs[0], line).loudestAt, wavs[0]) >= number(line, 1);
+}
+
+bool strikes(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    return milliseconds(envelope(wavs[0], line).loudestAt, wavs[0]) < number(line, 1);
+}
+
+bool falls(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    return envelope(wavs[0], line).lastBelowDb >= number(line, 1);
+}
+
+bool sustains(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    return envelope(wavs[0], line).lastBelowDb <= number(line, 1);
+}
+
+bool lowShare(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    const FrameRange range = line.range();
+    const double share =
+        energyShareBelow(mixed(wavs[0]), range.from, range.count, wavs[0].sampleRate, number(line, 1));
+    std::printf("%.1f %% of the energy below %g Hz\n", 100 * share, number(line, 1));
+    return 100 * share >= number(line, 2);
+}
+
+bool moves(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    const FrameRange range = line.range();
+    const double span = centroidSpan(mixed(wavs[0]), range.from, range.count, wavs[0].sampleRate, kCentroidWindow);
+    std::printf("spectral centroid spans a factor of %.2f\n", span);
+    return span >= number(line, 1);
+}
+
 constexpr Command kCommands[] = {
     {"pitch", 1, 1, pitch, "pitch WAV HZ [--from F] [--frames N] [--tolerance RATIO]"},
     {"silent", 1, 0, silent, "silent WAV [--from F] [--frames N]"},
@@ -92,6 +155,13 @@ constexpr Command kCommands[] = {
     {"added", 2, 1, added, "added SUM ALONE OFFSET"},
     {"close", 2, 1, close, "close A B LIMIT_DB"},
     {"onsets", 1, 1, onsets, "onsets WAV FRAME,FRAME,... [--gap N]"},
+    {"level", 1, 2, level, "level WAV MIN_RMS_DB MAX_PEAK_DB [--from F] [--frames N]"},
+    {"rises", 1, 1, rises, "rises WAV MS [--from F] [--frames N]   (loudest 10 ms no sooner than MS)"},
+    {"strikes", 1, 1, strikes, "strikes WAV MS [--from F] [--frames N]   (loudest 10 ms sooner than MS)"},
+    {"falls", 1, 1, falls, "falls WAV DB [--from F] [--frames N]   (last 10 ms at least DB below the loudest)"},
+    {"sustains", 1, 1, sustains, "sustains WAV DB [--from F] [--frames N]   (last 10 ms within DB of the loudest)"},
+    {"lowshare", 1, 2, lowShare, "lowshare WAV HZ MIN_PERCENT [--from F] [--frames N]"},
+    {"moves", 1, 1, moves, "moves WAV MIN_RATIO [--from F] [--frames N]   (spectral centroid's largest / smallest)"},
 };
 
 int usage() {
