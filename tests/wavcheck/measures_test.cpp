@@ -37,6 +37,11 @@ TEST(Measures, EnvelopeFindsTheLoudestWindowAndTheFallToTheLast) {
     EXPECT_NEAR(figures.lastBelowDb, 20.0, 0.1);
     // A range that starts late counts its frames from its own start.
     EXPECT_EQ(measureEnvelope(swell, swell, 2400, swell.size(), 480).loudestAt, 2400u);
+    EXPECT_FALSE(figures.lastSilent);
+    swell.resize(swell.size() + 480);
+    const EnvelopeFigures ended = measureEnvelope(swell, swell, 0, swell.size(), 480);
+    EXPECT_TRUE(ended.lastSilent);
+    EXPECT_GT(ended.lastBelowDb, 200) << "a sound that ended has fallen by any amount";
 }
 
 TEST(Measures, EnergyShareBelowAFrequency) {

@@ -104,17 +104,19 @@ bool level(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return figures.rmsDb > number(line, 1) && figures.peakDb <= number(line, 2);
 }
 
+double milliseconds(size_t frames, const StereoWav& wav) { return 1000.0 * static_cast<double>(frames) / wav.sampleRate; }
+
 EnvelopeFigures envelope(const StereoWav& wav, const CommandLine& line) {
     const FrameRange range = line.range();
     const auto window = static_cast<size_t>(kEnvelopeWindowSeconds * wav.sampleRate);
     const EnvelopeFigures figures = measureEnvelope(wav.left, wav.right, range.from, range.count, window);
-    std::printf("loudest at %.0f ms (%.2f dBFS), last %.2f dB below it\n",
-                1000.0 * static_cast<double>(figures.loudestAt) / wav.sampleRate, figures.loudestDb,
-                figures.lastBelowDb);
+    std::printf("loudest at %.0f ms (%.2f dBFS), ", milliseconds(figures.loudestAt, wav), figures.loudestDb);
+    if (figures.lastSilent)
+        std::printf("last 10 ms silent\n");
+    else
+        std::printf("last 10 ms %.2f dB below it\n", figures.lastBelowDb);
     return figures;
 }
-
-double milliseconds(size_t frames, const StereoWav& wav) { return 1000.0 * static_cast<double>(frames) / wav.sampleRate; }
 
 bool rises(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return milliseconds(envelope(wavs[0], line).loudestAt, wavs[0]) >= number(line, 1);

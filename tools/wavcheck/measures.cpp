@@ -75,6 +75,7 @@ EnvelopeFigures measureEnvelope(const std::vector<float>& left, const std::vecto
     }
     figures.loudestDb = toDb(loudest);
     figures.lastBelowDb = figures.loudestDb - toDb(last);
+    figures.lastSilent = last == 0;
     return figures;
 }
 

@@ -17,6 +17,7 @@ struct EnvelopeFigures {
     size_t loudestAt = 0; // frames from the start of the range
     double loudestDb = -300;
     double lastBelowDb = 0;
+    bool lastSilent = false;
 };
 
 LevelFigures measureLevel(const std::vector<float>& left, const std::vector<float>& right, size_t from, size_t count);
