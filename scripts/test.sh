@@ -143,6 +143,8 @@ step "black-box linux" blackbox native build "" so
 step "black-box windows 32-bit" blackbox wine build-win32 .exe dll
 step "black-box windows 64-bit" blackbox wine build-win64 .exe dll
 step "black-box audio, default bank and agreement" "$root/tests/blackbox/host_checks.sh" "$root"
+step "factory bank" "$root/tests/blackbox/factory_bank_checks.sh" "$root/build/vsthost" "$root/build/brelvox-headless.so" \
+    "$root/build/factory.mkzb" "$root/build/brelvox-patch" "$root/build/wavcheck" "$root/build/blackbox/factory-bank"
 step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The factory bank, played through a copy of the plug-in that finds the bank beside it as
+# "default.mkzb" (the plug-ins in the build folder keep the built-in programs): 128 distinct programs
+# with short names; every program sounds at note 60 and keeps its 8-note chord below full scale at the
+# default volume; each group of sixteen shows a property of its kind in its renders.
+# usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR
+set -u
+[[ $# -eq 6 ]] || { echo "usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR" >&2; exit 2; }
+host="$1" library="$2" bank="$3" tool="$4" wavcheck="$5" work="$6"
+rm -rf "$work"
+mkdir -p "$work/plugin" "$work/events" "$work/wav"
+plugin="$work/plugin/$(basename "$library")"
+cp "$library" "$plugin" && cp "$bank" "$work/plugin/default.mkzb" || exit 1
+failures=0
+
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Two seconds at 48 kHz: every note is held through the whole render.
+frames=96000
+chord=(48 52 55 60 64 67 72 76)
+# The clip stage holds the output at 0.99 when clipping is on, as it is by default: a chord that stays
+# below it was never clipped, so without clipping it stays below full scale too.
+chord_peak_limit=-1
+group_names=(basses leads pads keys-and-plucks brass-strings-organs bells-and-mallets percussion effects)
+
+# Distinct programs: no two with the same parameter values, whatever their names.
+"$tool" dump "$bank" -o "$work/bank.txt" || exit 1
+awk -v out="$work" '
+    /^program / { if (n++) print body > (out "/bodies.txt"); body = ""; match($0, /".*"/); name = substr($0, RSTART + 1, RLENGTH - 2)
+                  if (length(name) > 23) print "name longer than 23 characters: " name > (out "/names.txt"); next }
+    /^$/ { next }
+    { body = body $0 "|" }
+    END { print body > (out "/bodies.txt"); print n " programs" }' "$work/bank.txt" >"$work/count.txt"
+[[ "$(cat "$work/count.txt")" == "128 programs" ]] || fail "the bank holds $(cat "$work/count.txt")"
+[[ ! -s "$work/names.txt" ]] || fail "$(cat "$work/names.txt")"
+duplicates="$(sort "$work/bodies.txt" | uniq -c | awk '$1 > 1 { copies += $1 - 1 } END { print copies + 0 }')"
+[[ $duplicates -eq 0 ]] || fail "$duplicates programs repeat the parameters of another"
+echo "checked the names and parameters of 128 programs: $duplicates repeated"
+
+# events NAME PROGRAM NOTE...: an event file that selects the program and holds the notes; a chord
+# is released halfway so that the release is measured too.
+events() {
+    local name="$1" program="$2" note
+    shift 2
+    {
+        echo "0 program $program"
+        for note in "$@"; do echo "0 0x90 $note 100"; done
+        if [[ $# -gt 1 ]]; then for note in "$@"; do echo "48000 0x80 $note 0"; done; fi
+    } >"$work/events/$name.txt"
+    echo "render $plugin --events $work/events/$name.txt --out $work/wav/$name.wav --frames $frames"
+}
+
+for program in $(seq 0 127); do
+    events "$program-note" "$program" 60
+    events "$program-chord" "$program" "${chord[@]}"
+    ((program < 16)) && events "$program-low" "$program" 36
+    ((program >= 16 && program < 32)) && events "$program-high" "$program" 72
+done >"$work/renders.txt"
+xargs -P "$(nproc)" -L 1 "$host" <"$work/renders.txt" >"$work/renders.log" 2>&1 ||
+    { fail "renders"; tail -5 "$work/renders.log"; }
+
+# measure PROGRAM WAVCHECK-ARGUMENTS...: one figure of a program; a failing one is reported.
+measure() {
+    local program="$1" output
+    shift
+    output="$("$wavcheck" "$@")" || fail "program $program ($1): $output"
+    echo "$output" >>"$work/figures-$program.txt"
+}
+
+for program in $(seq 0 127); do
+    note="$work/wav/$program-note.wav"
+    measure "$program" level "$note" -40 0
+    measure "$program" level "$work/wav/$program-chord.wav" -300 "$chord_peak_limit"
+    case "${group_names[program / 16]}" in
+        basses) measure "$program" lowshare "$work/wav/$program-low.wav" 500 75 ;;
+        leads) measure "$program" pitch "$work/wav/$program-high.wav" 523.2511 --from 24000 --tolerance 0.01 ;;
+        pads) measure "$program" rises "$note" 150 ;;
+        keys-and-plucks) measure "$program" falls "$note" 20 ;;
+        brass-strings-organs) measure "$program" sustains "$note" 6 ;;
+        bells-and-mallets) measure "$program" strikes "$note" 50 && measure "$program" falls "$note" 6 ;;
+        percussion) measure "$program" strikes "$note" 20 && measure "$program" falls "$note" 30 --frames 48000 ;;
+        effects) measure "$program" moves "$note" 1.5 ;;
+    esac
+done
+
+# The figures of each group, for the record: one line per program.
+for program in $(seq 0 127); do
+    ((program % 16 == 0)) && echo "-- ${group_names[program / 16]}"
+    printf '%3d  %s\n' "$program" "$(paste -sd '|' "$work/figures-$program.txt" | sed 's/|/; /g')"
+done >"$work/figures.txt"
+cat "$work/figures.txt"
+
+echo "factory bank: $failures failure(s)"
+[[ $failures -eq 0 ]]
