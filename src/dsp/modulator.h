@@ -96,6 +96,24 @@ struct Modulator {
             fadeIn();
     }
 
+    // Whether ticks whose outputs nothing reads can be skipped: the shapes that are a function of the phase
+    // alone, with no fade running.
+    bool canSkipTicks() const
+    {
+        return delayCount == 0 && (shape == kModPulse || shape == kModRamp || shape == kModSine);
+    }
+
+    // As many ticks of a modulator that can skip them; only the last one's output is left.
+    void skipTicks(uint32_t ticks)
+    {
+        if (ticks == 0)
+            return;
+        phase += static_cast<uint32_t>(increment) * ticks;
+        output = shapeOutput();
+        if (polarity != 0)
+            output = (output + polarity) >> 1;
+    }
+
     // Runs a silent voice's modulator over a stretch of frames with the noise value of each frame: the phase
     // moves on, and the stepped shapes take the noise of the frames where the quarter changes.
     void idleTicks(const int16_t* noiseValues, int32_t frames)

@@ -14,6 +14,8 @@ constexpr uint32_t kEnvelopeA = 0x5555;
 constexpr uint32_t kEnvelopeB = 0x55550000;
 constexpr uint32_t kAmpEnvelopeA = 1u << 8;
 constexpr uint32_t kAmpEnvelopeB = 1u << 24;
+constexpr uint32_t kModulatorA = 0xAAAA;
+constexpr uint32_t kModulatorB = 0xAAAA0000;
 } // namespace routing_bits
 
 enum FilterMode : uint8_t { kFilterNone, kFilterLow, kFilterHigh, kFilterBand, kFilterNotch };
@@ -73,6 +75,8 @@ struct Voice {
     int32_t shaperDc = 0;
     // Pending parameter glides.
     SmoothingList smoothing;
+    // This frame's value of the shared noise; voices rendered side by side each need their own.
+    int16_t frameNoise = 0;
 
     Voice() = default;
     Voice(const Voice&) = delete;

@@ -149,10 +149,15 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 
 } // namespace voice_render
 
+// Which modulators a frame ticks: a caller that advances an unread modulator over a whole stretch itself
+// leaves it out.
+enum TickedModulators : uint32_t { kTickNoModulator = 0, kTickModulatorA = 1, kTickModulatorB = 2, kTickModulators = 3 };
+
 // One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).
 // A caller that knows the waveforms for a whole block passes them to drop their dispatch.
 template <int kWaveA = kWaveAny, int kWaveB = kWaveAny>
-inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2])
+inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2],
+                              uint32_t tickedModulators = kTickModulators)
 {
     using namespace voice_render;
     const uint32_t r = v.routing;
@@ -161,8 +166,10 @@ inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise,
     if (v.envB.active && (r & routing_bits::kEnvelopeB))
         v.envB.tick();
     if (r) {
-        v.modA.tick();
-        v.modB.tick();
+        if (tickedModulators & kTickModulatorA)
+            v.modA.tick();
+        if (tickedModulators & kTickModulatorB)
+            v.modB.tick();
     }
     int32_t s = mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
 

@@ -12,24 +12,50 @@
 namespace {
 // Frames of one voice gathered before they are added to the host buffers.
 constexpr int32_t kMixChunk = 256;
+// The longest block for which two voices' noise is drawn at once, so that they can render side by side.
+constexpr int32_t kPairFrames = NoiseStream::kCapacity / 2;
+
+template <int kWaveA, int kWaveB>
+inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked)
+{
+    voice.frameNoise = noise;
+    stepSmoothing(voice, tables.smoothingRate);
+    output[0] = output[1] = 0;
+    renderVoiceSample<kWaveA, kWaveB>(voice, tables, noise, output, ticked);
+}
 
 // A voice's sounding frames with its waveforms fixed, since nothing inside a block changes them.
 // Flattened: at this size the inliner would otherwise leave the chain's stages as calls.
 template <int kWaveA, int kWaveB>
-[[gnu::flatten]] int32_t renderFrames(Voice& voice, const RateTables& tables, int16_t& noiseWord,
-                                      const int16_t* noise, int32_t (*output)[2], int32_t frames)
+[[gnu::flatten, gnu::noinline]] int32_t renderFrames(Voice& voice, const RateTables& tables, const int16_t* noise,
+                                                     int32_t (*output)[2], int32_t frames, uint32_t ticked)
 {
     int32_t i = 0;
-    for (; i < frames && isVoiceSounding(voice); ++i) {
-        noiseWord = noise[i];
-        stepSmoothing(voice, tables.smoothingRate);
-        output[i][0] = output[i][1] = 0;
-        renderVoiceSample<kWaveA, kWaveB>(voice, tables, noise[i], output[i]);
-    }
+    for (; i < frames && isVoiceSounding(voice); ++i)
+        renderFrame<kWaveA, kWaveB>(voice, tables, noise[i], output[i], ticked);
     return i;
 }
 
+// Two voices with the same waveforms in one loop: their dependency chains are independent, so the
+// processor overlaps them. Once one falls silent, the other finishes alone.
+template <int kWaveA, int kWaveB>
+[[gnu::flatten]] void renderFramePairs(Voice* const voices[2], const RateTables& tables, const int16_t* const noise[2],
+                                       int32_t (*const output[2])[2], int32_t frames, const uint32_t ticked[2],
+                                       int32_t rendered[2])
+{
+    Voice &first = *voices[0], &second = *voices[1];
+    int32_t i = 0;
+    for (; i < frames && isVoiceSounding(first) && isVoiceSounding(second); ++i) {
+        renderFrame<kWaveA, kWaveB>(first, tables, noise[0][i], output[0][i], ticked[0]);
+        renderFrame<kWaveA, kWaveB>(second, tables, noise[1][i], output[1][i], ticked[1]);
+    }
+    for (int n = 0; n < 2; ++n)
+        rendered[n] = i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
+                                                       ticked[n]);
+}
+
 using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
+using PairRenderer = decltype(&renderFramePairs<kWaveAny, kWaveAny>);
 
 template <std::size_t... kPairs>
 constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>)
@@ -37,15 +63,75 @@ constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index
     return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
+template <std::size_t... kPairs>
+constexpr std::array<PairRenderer, sizeof...(kPairs)> pairRenderers(std::index_sequence<kPairs...>)
+{
+    return {&renderFramePairs<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+}
+
 // Indexed by waveform A times kWaveCount plus waveform B.
 constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+constexpr auto kPairRenderers = pairRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
 
-FrameRenderer frameRendererFor(const Voice& voice)
+// The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
+int rendererIndex(const Voice& voice)
 {
     const int a = voice.oscA.waveform, b = voice.oscB.waveform;
-    if (a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount)
-        return &renderFrames<kWaveAny, kWaveAny>;
-    return kFrameRenderers[a * kWaveCount + b];
+    return a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount ? -1 : a * kWaveCount + b;
+}
+
+// The modulators that tick frame by frame: those the voice reads in this block, and those that cannot skip.
+uint32_t tickedModulators(const Voice& voice)
+{
+    uint32_t ticked = kTickModulators;
+    if (!(voice.routing & routing_bits::kModulatorA) && voice.modA.canSkipTicks())
+        ticked &= ~kTickModulatorA;
+    if (!(voice.routing & routing_bits::kModulatorB) && voice.modB.canSkipTicks())
+        ticked &= ~kTickModulatorB;
+    return ticked;
+}
+
+// The unread modulators catch up with the frames the voice sounded (they tick only while it routes anything).
+void skipUnreadTicks(Voice& voice, uint32_t ticked, int32_t rendered)
+{
+    if (!voice.routing)
+        return;
+    if (!(ticked & kTickModulatorA))
+        voice.modA.skipTicks(static_cast<uint32_t>(rendered));
+    if (!(ticked & kTickModulatorB))
+        voice.modB.skipTicks(static_cast<uint32_t>(rendered));
+}
+
+int32_t renderSoundingFrames(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
+                             int32_t frames)
+{
+    const int index = rendererIndex(voice);
+    const uint32_t ticked = tickedModulators(voice);
+    const int32_t rendered = (index < 0 ? &renderFrames<kWaveAny, kWaveAny> : kFrameRenderers[index])(
+        voice, tables, noise, output, frames, ticked);
+    skipUnreadTicks(voice, ticked, rendered);
+    return rendered;
+}
+
+// Free-running modulators keep their phase while the voice is silent.
+void idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    voice.envA.idleTicks(static_cast<uint32_t>(frames));
+    voice.envB.idleTicks(static_cast<uint32_t>(frames));
+    voice.modA.idleTicks(noise, frames);
+    voice.modB.idleTicks(noise, frames);
+}
+
+// After a chunk: a voice that fell silent inside it ends its glides, and its silent frames tick idle.
+void finishChunk(Voice& voice, bool& sounding, const int16_t* noise, int32_t rendered, int32_t count)
+{
+    if (sounding && rendered < count) {
+        sounding = false;
+        disposeSmoothing(voice);
+    }
+    idleFrames(voice, noise + rendered, count - rendered);
 }
 } // namespace
 
@@ -53,9 +139,15 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
 {
     if (frames <= 0)
         return;
-    NoiseStream noise(noise_, voiceCount_ * frames);
-    for (int v = voiceCount_ - 1; v >= 0; --v)
-        renderVoice(voices_[v], noise, left, right, frames);
+    int v = voiceCount_ - 1;
+    if (frames <= kPairFrames)
+        for (; v >= 1; v -= 2)
+            renderVoicePair(voices_[v], voices_[v - 1], left, right, frames);
+    if (v >= 0) {
+        NoiseStream noise(noise_, (v + 1) * frames);
+        for (; v >= 0; --v)
+            renderVoice(voices_[v], noise, left, right, frames);
+    }
     if (!clipOutput_)
         return;
     for (int32_t i = 0; i < frames; ++i) {
@@ -72,33 +164,41 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
     for (int32_t start = 0; start < frames;) {
         int32_t count;
         const int16_t* values = noise.take(std::min(frames - start, kMixChunk), count);
-        int32_t rendered = 0;
-        if (sounding) {
-            rendered = renderSoundingFrames(voice, values, output, count);
-            mixVoiceFrames(left + start, right + start, output, rendered);
-            if (rendered < count) {
-                sounding = false;
-                disposeSmoothing(voice);
-            }
-        }
-        idleFrames(voice, values + rendered, count - rendered);
+        const int32_t rendered = sounding ? renderSoundingFrames(voice, tables_, values, output, count) : 0;
+        mixVoiceFrames(left + start, right + start, output, rendered);
+        finishChunk(voice, sounding, values, rendered, count);
         start += count;
     }
 }
 
-int32_t SynthEngine::renderSoundingFrames(Voice& voice, const int16_t* noise, int32_t (*output)[2], int32_t frames)
+void SynthEngine::renderVoicePair(Voice& first, Voice& second, float* left, float* right, int32_t frames)
 {
-    return frameRendererFor(voice)(voice, tables_, noise_.output, noise, output, frames);
-}
-
-void SynthEngine::idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
-{
-    if (frames <= 0)
-        return;
-    // Free-running modulators keep their phase while the voice is silent.
-    voice.envA.idleTicks(static_cast<uint32_t>(frames));
-    voice.envB.idleTicks(static_cast<uint32_t>(frames));
-    voice.modA.idleTicks(noise, frames);
-    voice.modB.idleTicks(noise, frames);
-    noise_.output = noise[frames - 1];
+    // The first voice takes the next values of the block's noise, the second the ones after them.
+    int16_t values[2 * kPairFrames];
+    noise_.fill(values, 2 * frames);
+    Voice* const voices[2] = {&first, &second};
+    int32_t outputs[2][kMixChunk][2];
+    bool sounding[2] = {true, true};
+    const int pairIndex = rendererIndex(first) == rendererIndex(second) ? rendererIndex(first) : -1;
+    for (int32_t start = 0; start < frames; start += kMixChunk) {
+        const int32_t count = std::min(frames - start, kMixChunk);
+        const int16_t* const noise[2] = {values + start, values + frames + start};
+        int32_t (*const output[2])[2] = {outputs[0], outputs[1]};
+        int32_t rendered[2] = {0, 0};
+        if (sounding[0] && sounding[1] && pairIndex >= 0) {
+            const uint32_t ticked[2] = {tickedModulators(first), tickedModulators(second)};
+            kPairRenderers[pairIndex](voices, tables_, noise, output, count, ticked, rendered);
+            for (int n = 0; n < 2; ++n)
+                skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
+        } else {
+            for (int n = 0; n < 2; ++n)
+                if (sounding[n])
+                    rendered[n] = renderSoundingFrames(*voices[n], tables_, noise[n], output[n], count);
+        }
+        // Each voice adds its frames in turn, so every sum rounds as it would voice by voice.
+        for (int n = 0; n < 2; ++n) {
+            mixVoiceFrames(left + start, right + start, output[n], rendered[n]);
+            finishChunk(*voices[n], sounding[n], noise[n], rendered[n], count);
+        }
+    }
 }

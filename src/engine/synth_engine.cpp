@@ -85,7 +85,7 @@ void SynthEngine::setVoiceCount(int count)
     for (int v = 0; v < count; ++v) {
         std::destroy_at(&voices_[v]);
         std::construct_at(&voices_[v]);
-        prepareVoice(voices_[v], tables_, &noise_.output);
+        prepareVoice(voices_[v], tables_, &voices_[v].frameNoise);
     }
     voiceCount_ = count;
     setVolume(volumeStep_);

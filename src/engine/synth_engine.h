@@ -93,8 +93,7 @@ private:
     int choosePolyVoice();
     void assignNoteToVoice(int v, int note, int velocity);
     void renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames);
-    int32_t renderSoundingFrames(Voice& voice, const int16_t* noise, int32_t (*output)[2], int32_t frames);
-    void idleFrames(Voice& voice, const int16_t* noise, int32_t frames);
+    void renderVoicePair(Voice& first, Voice& second, float* left, float* right, int32_t frames);
     void rewriteHeldPositions();
 
     NoiseSource noise_;

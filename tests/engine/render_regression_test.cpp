@@ -39,6 +39,11 @@ uint64_t phraseHash(const PhraseCase& c)
                 engine->handleMidiMessage(noteOffMessage(36 + 7 * n + block / 24));
         if (block == 100)
             engine->setParameterValue(37, 180, 0);
+        // A modulator that nothing read until now starts to steer the pitch.
+        if (block == 150) {
+            engine->setParameterValue(13, 2, 0);
+            engine->setParameterValue(14, 90, 0);
+        }
         const int32_t frames = blockSizes[block % std::size(blockSizes)];
         std::fill(left.begin(), left.end(), 0.25f);
         std::fill(right.begin(), right.end(), -0.5f);
@@ -59,16 +64,16 @@ uint64_t phraseHash(const PhraseCase& c)
 
 // Recorded from the voice-by-voice, frame-by-frame render.
 const PhraseCase kPhrases[] = {
-    {"built-in", {}, 0x2F0E785F895E9902},
+    {"built-in", {}, 0x41F61F9A2793C9F1},
     {"heavy",
      {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1}, {41, 1}, {42, 160}, {43, 0},
       {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3}, {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}},
-     0x5EAF31735F6DB121},
+     0xDDAD7EA0883D0C80},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
     {"stepped modulators across silences",
      {{13, 3}, {14, 200}, {60, 4}, {67, 5}, {58, 200}, {65, 255}, {34, 1}, {41, 2}, {42, 220}, {15, 5}, {21, 3},
       {51, 10}},
-     0x6048664281AA951},
+     0x87F3C337486CDB0B},
 };
 
 TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender)
