@@ -1,6 +1,6 @@
 // Writes the descriptions of the LV2 bundle from the parameter table and a bank: manifest.ttl,
 // brelvox.ttl (the plug-in and its ports) and presets.ttl (one preset per program).
-// usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb]
+// usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb | PATCH_TEXT.txt]
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
 #include "patch/parameter_table.h"
+#include "patch/patch_text.h"
 #include "patch/program_store.h"
 
 namespace {
@@ -182,6 +183,25 @@ std::string presets(const ProgramStore& store) {
     return ttl.str();
 }
 
+// Programs from a bank file, or from patch text (a name ending in .txt) over the built-in patch.
+bool readPrograms(const std::string& path, ProgramStore& store) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
+        const PatchTextResult result =
+            parsePatchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, store);
+        for (const std::string& error : result.errors)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return file && result.errors.empty();
+    }
+    const int32_t status = loadBankFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), store);
+    if (bytes.empty() || status != 0) {
+        std::fprintf(stderr, "lv2ttl: cannot read the bank %s (status 0x%X)\n", path.c_str(), static_cast<unsigned>(status));
+        return false;
+    }
+    return true;
+}
+
 bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -192,7 +212,7 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb]\n");
+        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb | PATCH_TEXT.txt]\n");
         return 2;
     }
     std::set<std::string> symbols;
@@ -202,15 +222,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     ProgramStore store;
-    if (argc == 4) {
-        std::ifstream file(argv[3], std::ios::binary);
-        const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const int32_t status = loadBankFromMemory(bank.data(), static_cast<uint32_t>(bank.size()), store);
-        if (bank.empty() || status != 0) {
-            std::fprintf(stderr, "lv2ttl: cannot read the bank %s (status 0x%X)\n", argv[3], static_cast<unsigned>(status));
-            return 1;
-        }
-    }
+    if (argc == 4 && !readPrograms(argv[3], store))
+        return 1;
     const std::string folder = std::string(argv[1]) + "/";
     if (!writeFile(folder + "manifest.ttl", manifest(argv[2], store)) ||
         !writeFile(folder + "brelvox.ttl", pluginDescription()) || !writeFile(folder + "presets.ttl", presets(store))) {
