@@ -1,0 +1,78 @@
+-- Plays the LV2 plug-in in a session, in one of two steps named by BRELVOX_STEP:
+--   create: a MIDI track with the plug-in fed the held chord; lists the presets, loads the preset
+--           BRELVOX_PRESET (a URI), prints two of its ports, exports "preset" and saves the session;
+--   reopen: loads that session, exports "reopened" and saves the plug-in's state as the user preset
+--           "reopened", printing its file.
+-- usage: ardour7-lua lv2_session.lua, with BRELVOX_SESSION, BRELVOX_EXPORT, BRELVOX_STEP and
+-- BRELVOX_PRESET set, and LV2_PATH holding the bundle.
+local session_folder = assert (os.getenv ("BRELVOX_SESSION"))
+local export_folder = assert (os.getenv ("BRELVOX_EXPORT"))
+local step = assert (os.getenv ("BRELVOX_STEP"))
+local uri = "urn:tolvenar:brelvox"
+local rate = 48000
+
+local function export (name)
+	local export = Session:simple_export ()
+	assert (export:set_preset ("b7a6c0de-3f1e-4d1a-9b52-0c7e5a1f2d30"), "no float WAV export preset")
+	-- The preset names the file itself, so each export gets a folder of its own.
+	export:set_folder (export_folder .. "/" .. name)
+	export:set_name (name)
+	export:set_range (0, 2 * rate)
+	assert (export:run_export (), "the export " .. name .. " failed")
+end
+
+local function brelvox_on (route)
+	for i = 0, 7 do
+		local processor = route:nth_plugin (i)
+		if processor:isnil () then return nil end
+		local insert = processor:to_insert ()
+		if not insert:isnil () and insert:plugin (0):unique_id () == uri then return processor end
+	end
+end
+
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
+
+if step == "create" then
+	assert (create_session (session_folder, "brelvox", rate), "no session")
+	local info = ARDOUR.LuaAPI.new_plugin_info (uri, ARDOUR.PluginType.LV2)
+	assert (not info:isnil (), "Ardour found no LV2 plug-in " .. uri)
+	local tracks = Session:new_midi_track (
+		ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+		true, info, nil, nil, 1, "brelvox", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal,
+		true, false)
+	assert (tracks:size () == 1, "no MIDI track")
+	local track = tracks:front ()
+	local chord = ARDOUR.LuaAPI.new_luaproc (Session, "Held Chord")
+	assert (not chord:isnil (), "no chord script")
+	assert (track:add_processor_by_index (chord, 0, nil, true) == 0, "the chord script does not fit the track")
+	local processor = assert (brelvox_on (track), "the plug-in is not on the track")
+	local plugin = processor:to_insert ():plugin (0)
+	print ("instrument: " .. plugin:name ())
+	for preset in info:get_presets (false):iter () do
+		print ("preset " .. preset.uri .. " " .. preset.label)
+	end
+	local preset = plugin:preset_by_uri (assert (os.getenv ("BRELVOX_PRESET")))
+	assert (preset and preset.valid, "no preset " .. os.getenv ("BRELVOX_PRESET"))
+	assert (plugin:load_preset (preset), "the preset does not load")
+	for _, port in ipairs ({ 15, 37 }) do
+		print ("port " .. port .. " " .. ARDOUR.LuaAPI.get_processor_param (processor, port, true))
+	end
+	-- The first notes the instance plays, as in the reopened session.
+	export ("preset")
+	Session:save_state ("", false, false, false, false, false)
+elseif step == "reopen" then
+	assert (load_session (session_folder, "brelvox"), "the session does not load")
+	local processor
+	for route in Session:get_routes ():iter () do
+		processor = processor or brelvox_on (route)
+	end
+	assert (processor, "the reopened session has no brelvox")
+	local plugin = processor:to_insert ():plugin (0)
+	export ("reopened")
+	print ("state " .. plugin:save_preset ("reopened").uri)
+else
+	assert (false, "unknown step " .. step)
+end
+
+close_session ()
+quit ()
