@@ -29,6 +29,13 @@ same_render() {
 
 cat "$here/heavy_patch.txt" "$here/agreement_phrase.txt" >"$work/heavy.txt"
 expect "lv2-validate" validate "$build/brelvox.lv2"
+
+# The presets are the factory bank's programs, in order and by name.
+factory_presets() {
+    diff <(sed -n 's/^    rdfs:label \(.*\) ;$/\1/p' "$build/brelvox.lv2/manifest.ttl") \
+        <("$build/brelvox-patch" dump "$build/factory.mkzb" | sed -n 's/^program [0-9]* //p')
+}
+[[ -f "$build/factory.mkzb" ]] && expect "lv2-presets-are-the-factory-bank" factory_presets
 for block in 512 64 100; do
     for phrase in "$here/../../scripts/demo_phrase.txt" "$work/heavy.txt" "$here/lv2_phrase.txt"; do
         name="$(basename "$phrase" .txt)-$block"
@@ -47,10 +54,13 @@ expect "lv2-same-as-vst-with-default-bank" same_render bank "$here/lv2_phrase.tx
     "$work/with-bank/brelvox-headless.so" "$work/with-bank/brelvox.lv2" 512
 expect "lv2-default-bank-changes-the-sound" differ "$work/bank-vst.wav" "$work/lv2_phrase-512-vst.wav"
 
-# Installed under a prefix and for one user, the bundle is whole and a host finds it there.
+factory=""
+[[ -f "$build/factory.mkzb" ]] && factory=1
+# Installed under a prefix and for one user, the bundle is whole (with the factory bank as its default
+# bank) and a host finds it there.
 installed() {
     local folder="$1/brelvox.lv2" file
-    for file in manifest.ttl brelvox.ttl presets.ttl brelvox.so; do
+    for file in manifest.ttl brelvox.ttl presets.ttl brelvox.so ${factory:+default.mkzb}; do
         [[ -f "$folder/$file" ]] || { echo "missing $folder/$file"; return 1; }
     done
     LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx 'urn:tolvenar:brelvox'
