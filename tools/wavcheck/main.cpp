@@ -18,8 +18,8 @@ namespace {
 constexpr double kPitchTolerance = 0.002;
 // Silent frames before a sound for it to count as an onset: more than a waveform's zero crossings hold.
 constexpr double kOnsetGap = 256;
-// The level's course is followed in windows of 10 ms, the spectrum's in windows of about 43 ms.
-constexpr double kEnvelopeWindowSeconds = 0.01;
+// The level's course is followed in windows of 10 ms unless told, the spectrum's in windows of about 43 ms.
+constexpr double kEnvelopeWindowMilliseconds = 10;
 constexpr size_t kCentroidWindow = 2048;
 
 struct CommandLine {
@@ -108,13 +108,15 @@ double milliseconds(size_t frames, const StereoWav& wav) { return 1000.0 * stati
 
 EnvelopeFigures envelope(const StereoWav& wav, const CommandLine& line) {
     const FrameRange range = line.range();
-    const auto window = static_cast<size_t>(kEnvelopeWindowSeconds * wav.sampleRate);
+    const auto window = static_cast<size_t>(line.number("window", kEnvelopeWindowMilliseconds) / 1000 * wav.sampleRate);
     const EnvelopeFigures figures = measureEnvelope(wav.left, wav.right, range.from, range.count, window);
-    std::printf("loudest at %.0f ms (%.2f dBFS), ", milliseconds(figures.loudestAt, wav), figures.loudestDb);
+    const double span = milliseconds(window, wav);
+    std::printf("loudest %.0f ms at %.0f ms (%.2f dBFS), ", span, milliseconds(figures.loudestAt, wav),
+                figures.loudestDb);
     if (figures.lastSilent)
-        std::printf("last 10 ms silent\n");
+        std::printf("last %.0f ms silent\n", span);
     else
-        std::printf("last 10 ms %.2f dB below it\n", figures.lastBelowDb);
+        std::printf("last %.0f ms %.2f dB below it\n", span, figures.lastBelowDb);
     return figures;
 }
 
@@ -158,10 +160,10 @@ constexpr Command kCommands[] = {
     {"close", 2, 1, close, "close A B LIMIT_DB"},
     {"onsets", 1, 1, onsets, "onsets WAV FRAME,FRAME,... [--gap N]"},
     {"level", 1, 2, level, "level WAV MIN_RMS_DB MAX_PEAK_DB [--from F] [--frames N]"},
-    {"rises", 1, 1, rises, "rises WAV MS [--from F] [--frames N]   (loudest 10 ms no sooner than MS)"},
-    {"strikes", 1, 1, strikes, "strikes WAV MS [--from F] [--frames N]   (loudest 10 ms sooner than MS)"},
-    {"falls", 1, 1, falls, "falls WAV DB [--from F] [--frames N]   (last 10 ms at least DB below the loudest)"},
-    {"sustains", 1, 1, sustains, "sustains WAV DB [--from F] [--frames N]   (last 10 ms within DB of the loudest)"},
+    {"rises", 1, 1, rises, "rises WAV MS [--window MS] [--from F] [--frames N]   (loudest window no sooner than MS)"},
+    {"strikes", 1, 1, strikes, "strikes WAV MS [--window MS] [--from F] [--frames N]   (loudest window sooner than MS)"},
+    {"falls", 1, 1, falls, "falls WAV DB [--window MS] [--from F] [--frames N]   (last window at least DB below the loudest)"},
+    {"sustains", 1, 1, sustains, "sustains WAV DB [--window MS] [--from F] [--frames N]   (last window within DB of the loudest)"},
     {"lowshare", 1, 2, lowShare, "lowshare WAV HZ MIN_PERCENT [--from F] [--frames N]"},
     {"moves", 1, 1, moves, "moves WAV MIN_RATIO [--from F] [--frames N]   (spectral centroid's largest / smallest)"},
 };
