@@ -56,7 +56,18 @@ thread_sanitized_shell_tests() {
         TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_lv2_shell" --gtest_brief=1
 }
 
-# The Windows libraries may import only the system's own DLLs, and export both entry names.
+# Configured without a build type, a build is optimised: every compile command of the plug-in's
+# sources carries -O2 or -O3.
+optimised_build() {
+    local folder="$root/$1" commands
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$folder/CMakeCache.txt" || { echo "$1 is not a Release build"; return 1; }
+    commands="$(grep '"command":' "$folder/compile_commands.json" | grep -F "$root/src/")"
+    [[ -n "$commands" ]] || { echo "$1 compiles no plug-in source"; return 1; }
+    ! grep -vE -- ' -O[23] ' <<<"$commands"
+}
+
+# The Windows libraries may import only the system's own DLLs, export both entry names and carry no
+# symbols or debug information.
 check_dll() {
     local dll="$1"
     shift
@@ -67,6 +78,8 @@ check_dll() {
     done
     exports="$(objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')"
     grep -qw VSTPluginMain <<<"$exports" && grep -qw main <<<"$exports" || { echo "$dll lacks an entry export"; return 1; }
+    objdump -t "$dll" | grep -q '^no symbols' && ! objdump -h "$dll" | grep -q ' \.debug' ||
+        { echo "$dll is not stripped"; return 1; }
 }
 
 check_linux_exports() {
@@ -80,6 +93,7 @@ windows_builds() {
     for target in i686:win32 x86_64:win64; do
         folder="build-${target#*:}"
         build "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" -DBRELVOX_EDITOR=ON || return 1
+        optimised_build "$folder" || return 1
         check_dll "$root/$folder/brelvox-headless.dll" || return 1
         check_dll "$root/$folder/brelvox.dll" $editor_imports || return 1
     done
@@ -133,6 +147,7 @@ ardour_scan() {
 step "install packages" install_all
 step "linux build" build build -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON
 step "linux exports" check_linux_exports "$root/build/brelvox-headless.so"
+step "optimised by default" optimised_build build
 step "unit tests" unit_tests build
 step "sanitizer build" build build-asan -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON -DBRELVOX_SANITIZE=ON
 step "sanitizer unit tests" sanitized_unit_tests

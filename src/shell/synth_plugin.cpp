@@ -32,6 +32,8 @@ SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMa
         setNumInputs(0);
         setNumOutputs(kOutputCount);
         isSynth(true);
+        // Hosts since VST 2.4 call processReplacing, and some refuse a plug-in that does not announce it.
+        canProcessReplacing(true);
         hasClip(false);
         hasVu(false);
         setUniqueID(kUniqueId);

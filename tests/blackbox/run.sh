@@ -39,7 +39,7 @@ check() {
 info_expected="$here/info_headless.txt"
 if [[ $editor -eq 1 ]]; then
     info_expected="$work/info_editor.txt"
-    sed 's/^flags: IsSynth$/flags: HasEditor IsSynth/' "$here/info_headless.txt" >"$info_expected"
+    sed 's/^flags: /flags: HasEditor | /' "$here/info_headless.txt" >"$info_expected"
 fi
 : >"$work/no_notes.txt"
 printf '0 param 37 0.5\n100 0xB0 7 100\n200 program 3\n' >"$work/no_notes_but_controls.txt"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "plugin_fixture.h"
 #include "shell/midi_event_queue.h"
 
@@ -151,6 +153,41 @@ TEST(BlockProcessing, ProcessAddsAndProcessReplacingReplaces) {
         EXPECT_EQ(added.left[i], kFill + synth.left[i]) << "frame " << i;
         EXPECT_EQ(added.right[i], kFill + synth.right[i]) << "frame " << i;
     }
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+// A host that calls process into buffers it cleared must hear exactly what processReplacing gives:
+// compared as bit patterns, so that a negative zero or a NaN would show too.
+TEST(BlockProcessing, ReplacingEqualsAccumulatingIntoZeroedBuffersBitForBit) {
+    const std::pair<int32_t, std::vector<VstMidiEvent>> blocks[] = {
+        {64, {midiEvent(0, kNoteOn, 48, 100), midiEvent(17, kNoteOn, 55, 90), midiEvent(40, kNoteOn, 64, 70)}},
+        {1, {midiEvent(0, 0xE0, 0, 80)}},
+        {333, {midiEvent(300, kNoteOff, 55, 0), midiEvent(500, kNoteOn, 67, 127)}},
+        {0, {midiEvent(0, kNoteOff, 48, 0)}},
+        {4096, {midiEvent(2000, kNoteOff, 64, 0), midiEvent(2001, kNoteOff, 67, 0)}},
+    };
+    auto replacing = makePlugin();
+    auto accumulating = makePlugin();
+    for (auto* plugin : {replacing.get(), accumulating.get()}) {
+        // Noise and a resonant filter give both signs and many magnitudes.
+        plugin->setParameter(33, 0.5f);
+        plugin->setParameter(34, 0.25f);
+        plugin->setParameter(38, 0.9f);
+    }
+    for (const auto& [frames, events] : blocks) {
+        sendEvents(*replacing, events);
+        sendEvents(*accumulating, events);
+        const StereoBlock replaced = renderReplacing(*replacing, frames);
+        StereoBlock added(frames, 0.0f);
+        accumulating->process(nullptr, added.outputs(), frames);
+        ASSERT_TRUE(sameBits(replaced.left, added.left)) << frames << " frames";
+        ASSERT_TRUE(sameBits(replaced.right, added.right)) << frames << " frames";
+    }
+    const StereoBlock tail = renderReplacing(*replacing, 64);
+    EXPECT_NE(tail.left, std::vector<float>(64, 0.0f)) << "the released notes still sound";
 }
 
 } // namespace

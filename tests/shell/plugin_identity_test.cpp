@@ -31,7 +31,7 @@ TEST(PluginEntry, TheRecordDescribesAHeadlessSynthesiser) {
     EXPECT_EQ(effect->magic, fourCharacters('V', 's', 't', 'P'));
     EXPECT_EQ(effect->uniqueID, fourCharacters('b', 'r', 'e', 'l'));
     EXPECT_EQ(effect->uniqueID, 0x6272656C);
-    EXPECT_EQ(effect->flags, effFlagsIsSynth);
+    EXPECT_EQ(effect->flags, effFlagsIsSynth | effFlagsCanReplacing);
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->numParams, 80);

@@ -28,13 +28,13 @@ std::string flagNames(int32_t flags) {
     std::string text;
     for (const auto& entry : kNames) {
         if (flags & entry.flag) {
-            text += text.empty() ? "" : " ";
+            text += text.empty() ? "" : " | ";
             text += entry.name;
             flags &= ~entry.flag;
         }
     }
     if (flags)
-        text += (text.empty() ? "" : " ") + std::to_string(flags);
+        text += (text.empty() ? "" : " | ") + std::to_string(flags);
     return text.empty() ? "none" : text;
 }
 
