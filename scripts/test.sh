@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: unit tests (plain and under the sanitizers), both Windows
-# cross-builds, the black-box checks natively and under Wine, Ardour's plug-in scanner and the LV2 bundle.
+# cross-builds, the black-box checks natively and under Wine, Ardour's plug-in scanner, a headless Ardour
+# session playing both Linux builds, and the LV2 bundle.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -164,6 +165,8 @@ step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "ardour scanner" ardour_scan
+step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
+    "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "lv2 bundle: validation and the same samples as vst 2" "$root/tests/blackbox/lv2_checks.sh" "$root/build" "$root/build/blackbox/lv2"
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Headless Ardour plays each plug-in: a session on the dummy backend with one MIDI track, the plug-in as
+# its LXVST instrument fed the chord of ardour/chord.lua, two seconds exported to a WAV whose pitch
+# (within 1 %) and level are then checked. Each plug-in runs alone, with a scratch home, configuration,
+# plug-in cache and search path of its own.
+# usage: ardour_session.sh WAVCHECK WORKDIR PLUGIN...
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+[[ $# -ge 3 ]] || { echo "usage: ardour_session.sh WAVCHECK WORKDIR PLUGIN..." >&2; exit 2; }
+wavcheck="$1" work="$2"
+shift 2
+source "$here/check_support.sh"
+# The chord's lowest note, A2; the other two are its fifth and octave.
+kChordHz=110
+kLowestRmsDb=-30
+kHighestPeakDb=0
+
+# ardour_configuration FOLDER SEARCH-PATH: an Ardour configuration that scans only SEARCH-PATH for
+# LXVST plug-ins and knows the chord script and the float WAV export preset.
+ardour_configuration() {
+    local config="$1/ardour7"
+    mkdir -p "$config/scripts" "$config/export"
+    cp "$here/ardour/chord.lua" "$config/scripts/"
+    cp "$here/ardour/float_wav.format" "$here/ardour/float_wav.preset" "$config/export/"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n    <Option name="plugin-path-lxvst" value="%s"/>\n  </Config>\n</Ardour>\n' \
+        "$2" >"$config/config"
+}
+
+play() {
+    local plugin="$1" folder="$work/$(basename "$1" .so)" wavs
+    rm -rf "$folder"
+    mkdir -p "$folder/vst" "$folder/home" "$folder/export"
+    cp "$plugin" "$folder/vst/"
+    # The scanner ignores files younger than a second.
+    touch -d '-10 seconds' "$folder/vst/$(basename "$plugin")"
+    ardour_configuration "$folder/config" "$folder/vst"
+    if ! (
+        export HOME="$folder/home" XDG_CONFIG_HOME="$folder/config" XDG_CACHE_HOME="$folder/cache"
+        # Ardour itself only reads the scanner's cache; it scans nothing without its window.
+        LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst-scanner -f "$folder/vst/$(basename "$plugin")" &&
+            BRELVOX_SESSION="$folder/session" BRELVOX_EXPORT="$folder/export" timeout 120 ardour7-lua "$here/ardour/session.lua"
+    ) >"$folder/ardour.log" 2>&1; then
+        tail -n 20 "$folder/ardour.log"
+        return 1
+    fi
+    grep '^plug-ins on the track' "$folder/ardour.log"
+    wavs=("$folder"/export/*.wav)
+    [[ ${#wavs[@]} -eq 1 && -f "${wavs[0]}" ]] || { echo "the export wrote no single WAV: ${wavs[*]}"; return 1; }
+    # The first tenth of a second holds the attack.
+    "$wavcheck" pitch "${wavs[0]}" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
+        "$wavcheck" level "${wavs[0]}" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
+}
+
+for plugin in "$@"; do
+    expect "ardour-plays-$(basename "$plugin")" play "$plugin"
+done
+echo "ardour session: $failures failure(s)"
+[[ $failures -eq 0 ]]
