@@ -74,7 +74,7 @@ preview_program() {
     local number="$1" name="$2" file
     file="$out/$(printf '%03d' "$number")-$(tr 'A-Z' 'a-z' <<<"$name" | sed 's/[^a-z0-9]\{1,\}/-/g; s/^-//; s/-$//')"
     # Many renders at once each take long enough to show progress; only a failure's messages matter.
-    "$host" render "$plugin" --midi "$out/phrase.mid" --bank "$bank" --program "$number" --tail 1.5 \
+    "$host" render "$plugin" --midi "$out/phrase.mid" --bank "$bank" --program "$number" --tail 2 \
         --out "$file.wav" >/dev/null 2>"$file.err" || { cat "$file.err" >&2; return 1; }
     rm -f "$file.err"
     sox -V1 "$file.wav" -n remix 1 spectrogram -x 800 -y 257 -z 100 -t "$number: $name" -o "$file.png"
