@@ -167,6 +167,8 @@ TEST(Lv2Plugin, PresetProgramReplacesTheCurrentProgramOnly) {
     writeInstrument(chunk.data(), *source, 0);
     ASSERT_EQ(host.restore({{host.map(BRELVOX_LV2_PROGRAM_KEY), {chunk, host.map(LV2_ATOM_CHUNK_URI)}}}),
               LV2_STATE_SUCCESS);
+    // Saved as it is about to be, before the audio thread has taken it over.
+    EXPECT_STREQ(decode(host.sessionBytes())->programs.program(3).name(), "Bright Lead");
     host.run();
     const auto state = decode(host.sessionBytes());
     EXPECT_STREQ(state->programs.program(3).name(), "Bright Lead");
