@@ -168,6 +168,7 @@ step "ardour scanner" ardour_scan
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "lv2 bundle: validation and the same samples as vst 2" "$root/tests/blackbox/lv2_checks.sh" "$root/build" "$root/build/blackbox/lv2"
+step "lv2 in ardour: chord, presets, state" "$root/tests/blackbox/ardour_lv2.sh" "$root/build" "$root/build/blackbox/ardour-lv2"
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null
 

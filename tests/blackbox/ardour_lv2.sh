@@ -12,8 +12,11 @@ rm -rf "$2" && mkdir -p "$2"
 build="$(cd "$1" && pwd)" work="$(cd "$2" && pwd)"
 wavcheck="$build/wavcheck"
 source "$here/check_support.sh"
+source "$here/ardour/configuration.sh"
 # The chord's lowest note, A2; the other two are its fifth and octave.
 kChordHz=110
+kLowestRmsDb=-30
+kHighestPeakDb=0
 kPreset=5
 
 # Programs "Preset 000" to "Preset 127"; the one loaded also has a sound of its own.
@@ -21,12 +24,11 @@ for ((n = 0; n < 128; ++n)); do
     printf 'program %d "Preset %03d"\n' "$n" "$n"
     ((n == kPreset)) && printf 'Oscillator A Waveform = Ramp\nFilter Frequency = step 150\n'
 done >"$work/presets.txt"
-mkdir -p "$work/lv2/brelvox.lv2" "$work/config/ardour7/scripts" "$work/config/ardour7/export" "$work/home" "$work/export"
+mkdir -p "$work/lv2/brelvox.lv2" "$work/no-vst" "$work/home" "$work/export"
 cp "$build/brelvox.lv2/brelvox.so" "$work/lv2/brelvox.lv2/"
 "$build/lv2ttl" "$work/lv2/brelvox.lv2" brelvox.so "$work/presets.txt" || exit 1
 "$build/brelvox-patch" build "$work/presets.txt" -o "$work/presets.mkzb" >/dev/null || exit 1
-cp "$here/ardour/chord.lua" "$work/config/ardour7/scripts/"
-cp "$here/ardour/float_wav.format" "$here/ardour/float_wav.preset" "$work/config/ardour7/export/"
+ardour_configuration "$work/config" "$work/no-vst"
 
 # ardour STEP: runs one step of ardour/lv2_session.lua, its messages in $work/STEP.log.
 ardour() {
@@ -42,7 +44,7 @@ exported() { echo "$work/export/$1/export.wav"; }
 
 plays_the_chord() {
     "$wavcheck" pitch "$(exported preset)" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
-        "$wavcheck" sounds "$(exported preset)" --from 4800
+        "$wavcheck" level "$(exported preset)" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
 }
 
 lists_the_presets() {

@@ -10,21 +10,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 wavcheck="$1" work="$2"
 shift 2
 source "$here/check_support.sh"
+source "$here/ardour/configuration.sh"
 # The chord's lowest note, A2; the other two are its fifth and octave.
 kChordHz=110
 kLowestRmsDb=-30
 kHighestPeakDb=0
-
-# ardour_configuration FOLDER SEARCH-PATH: an Ardour configuration that scans only SEARCH-PATH for
-# LXVST plug-ins and knows the chord script and the float WAV export preset.
-ardour_configuration() {
-    local config="$1/ardour7"
-    mkdir -p "$config/scripts" "$config/export"
-    cp "$here/ardour/chord.lua" "$config/scripts/"
-    cp "$here/ardour/float_wav.format" "$here/ardour/float_wav.preset" "$config/export/"
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n    <Option name="plugin-path-lxvst" value="%s"/>\n  </Config>\n</Ardour>\n' \
-        "$2" >"$config/config"
-}
 
 play() {
     local plugin="$1" folder="$work/$(basename "$1" .so)" wavs

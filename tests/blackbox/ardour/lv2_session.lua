@@ -8,18 +8,11 @@
 local session_folder = assert (os.getenv ("BRELVOX_SESSION"))
 local export_folder = assert (os.getenv ("BRELVOX_EXPORT"))
 local step = assert (os.getenv ("BRELVOX_STEP"))
+local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session_support.lua")
 local uri = "urn:tolvenar:brelvox"
-local rate = 48000
 
-local function export (name)
-	local export = Session:simple_export ()
-	assert (export:set_preset ("b7a6c0de-3f1e-4d1a-9b52-0c7e5a1f2d30"), "no float WAV export preset")
-	-- The preset names the file itself, so each export gets a folder of its own.
-	export:set_folder (export_folder .. "/" .. name)
-	export:set_name (name)
-	export:set_range (0, 2 * rate)
-	assert (export:run_export (), "the export " .. name .. " failed")
-end
+-- The export preset names the file itself, so each export gets a folder of its own.
+local function export (name) support.export (export_folder .. "/" .. name, name) end
 
 local function brelvox_on (route)
 	for i = 0, 7 do
@@ -33,18 +26,10 @@ end
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
 
 if step == "create" then
-	assert (create_session (session_folder, "brelvox", rate), "no session")
+	assert (create_session (session_folder, "brelvox", support.rate), "no session")
 	local info = ARDOUR.LuaAPI.new_plugin_info (uri, ARDOUR.PluginType.LV2)
 	assert (not info:isnil (), "Ardour found no LV2 plug-in " .. uri)
-	local tracks = Session:new_midi_track (
-		ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
-		true, info, nil, nil, 1, "brelvox", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal,
-		true, false)
-	assert (tracks:size () == 1, "no MIDI track")
-	local track = tracks:front ()
-	local chord = ARDOUR.LuaAPI.new_luaproc (Session, "Held Chord")
-	assert (not chord:isnil (), "no chord script")
-	assert (track:add_processor_by_index (chord, 0, nil, true) == 0, "the chord script does not fit the track")
+	local track = support.instrument_track (info)
 	local processor = assert (brelvox_on (track), "the plug-in is not on the track")
 	local plugin = processor:to_insert ():plugin (0)
 	print ("instrument: " .. plugin:name ())

@@ -1,0 +1,11 @@
+# Sourced by the Ardour checks, which set here to their own folder.
+# ardour_configuration FOLDER SEARCH-PATH: an Ardour configuration that scans only SEARCH-PATH for
+# LXVST plug-ins and knows the chord script and the float WAV export preset.
+ardour_configuration() {
+    local config="$1/ardour7"
+    mkdir -p "$config/scripts" "$config/export"
+    cp "$here/ardour/chord.lua" "$config/scripts/"
+    cp "$here/ardour/float_wav.format" "$here/ardour/float_wav.preset" "$config/export/"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n    <Option name="plugin-path-lxvst" value="%s"/>\n  </Config>\n</Ardour>\n' \
+        "$2" >"$config/config"
+}

@@ -1,0 +1,29 @@
+-- What the session scripts share: a MIDI track with an instrument fed the held chord, and an export.
+-- Load it with dofile from the script's own folder.
+local support = { rate = 48000 }
+
+-- A new MIDI track named "brelvox" with the instrument (a plug-in info) after the chord script.
+function support.instrument_track (instrument)
+	local tracks = Session:new_midi_track (
+		ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+		true, instrument, nil, nil, 1, "brelvox", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal,
+		true, false)
+	assert (tracks:size () == 1, "no MIDI track")
+	local track = tracks:front ()
+	local chord = ARDOUR.LuaAPI.new_luaproc (Session, "Held Chord")
+	assert (not chord:isnil (), "no chord script")
+	assert (track:add_processor_by_index (chord, 0, nil, true) == 0, "the chord script does not fit the track")
+	return track
+end
+
+-- Exports the session's first two seconds into folder as a float WAV.
+function support.export (folder, name)
+	local export = Session:simple_export ()
+	assert (export:set_preset ("b7a6c0de-3f1e-4d1a-9b52-0c7e5a1f2d30"), "no float WAV export preset")
+	export:set_folder (folder)
+	export:set_name (name)
+	export:set_range (0, 2 * support.rate)
+	assert (export:run_export (), "the export " .. name .. " failed")
+end
+
+return support
