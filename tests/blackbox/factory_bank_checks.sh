@@ -2,7 +2,7 @@
 # The factory bank, played through a copy of the plug-in that finds the bank beside it as
 # "default.mkzb" (the plug-ins in the build folder keep the built-in programs): 128 distinct programs
 # with short names; every program sounds at note 60 and keeps its 8-note chord below full scale at the
-# default volume; each group of sixteen shows a property of its kind in its renders.
+# default volume, low, middle and high; each group of sixteen shows a property of its kind in its renders.
 # usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR
 set -u
 [[ $# -eq 6 ]] || { echo "usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR" >&2; exit 2; }
@@ -15,9 +15,9 @@ failures=0
 
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-# Two seconds at 48 kHz: every note is held through the whole render.
-frames=96000
-chord=(48 52 55 60 64 67 72 76)
+# At 48 kHz: a note is held for all of its 2 s, a chord for 1 s of its 1.5 s.
+note_frames=96000 chord_frames=72000
+chords=("24 31 36 40 43 48 52 55" "48 52 55 60 64 67 72 76" "72 76 79 84 88 91 96 100")
 # The clip stage holds the output at 0.99 when clipping is on, as it is by default: a chord that stays
 # below it was never clipped, so without clipping it stays below full scale too.
 chord_peak_limit=-1
@@ -38,21 +38,27 @@ duplicates="$(sort "$work/bodies.txt" | uniq -c | awk '$1 > 1 { copies += $1 - 1
 echo "checked the names and parameters of 128 programs: $duplicates repeated"
 
 # events NAME PROGRAM NOTE...: an event file that selects the program and holds the notes; a chord
-# is released halfway so that the release is measured too.
+# is released after a second so that the start of its release is measured too.
 events() {
-    local name="$1" program="$2" note
+    local name="$1" program="$2" note frames="$note_frames"
     shift 2
     {
         echo "0 program $program"
         for note in "$@"; do echo "0 0x90 $note 100"; done
-        if [[ $# -gt 1 ]]; then for note in "$@"; do echo "48000 0x80 $note 0"; done; fi
+        if [[ $# -gt 1 ]]; then
+            frames="$chord_frames"
+            for note in "$@"; do echo "48000 0x80 $note 0"; done
+        fi
     } >"$work/events/$name.txt"
     echo "render $plugin --events $work/events/$name.txt --out $work/wav/$name.wav --frames $frames"
 }
 
 for program in $(seq 0 127); do
     events "$program-note" "$program" 60
-    events "$program-chord" "$program" "${chord[@]}"
+    for register in 0 1 2; do
+        # shellcheck disable=SC2086 # a chord is a list of notes
+        events "$program-chord-$register" "$program" ${chords[register]}
+    done
     ((program < 16)) && events "$program-low" "$program" 36
     ((program >= 16 && program < 32)) && events "$program-high" "$program" 72
 done >"$work/renders.txt"
@@ -70,7 +76,9 @@ measure() {
 for program in $(seq 0 127); do
     note="$work/wav/$program-note.wav"
     measure "$program" level "$note" -40 0
-    measure "$program" level "$work/wav/$program-chord.wav" -300 "$chord_peak_limit"
+    for register in 0 1 2; do
+        measure "$program" level "$work/wav/$program-chord-$register.wav" -300 "$chord_peak_limit"
+    done
     case "${group_names[program / 16]}" in
         basses) measure "$program" lowshare "$work/wav/$program-low.wav" 500 75 ;;
         leads) measure "$program" pitch "$work/wav/$program-high.wav" 523.2511 --from 24000 --tolerance 0.01 ;;
