@@ -85,8 +85,8 @@ for program in $(seq 0 127); do
         pads) measure "$program" rises "$note" 150 ;;
         keys-and-plucks) measure "$program" falls "$note" 20 ;;
         brass-strings-organs) measure "$program" sustains "$note" 6 --window 250 ;;
-        bells-and-mallets) measure "$program" strikes "$note" 50 && measure "$program" falls "$note" 6 ;;
-        percussion) measure "$program" strikes "$note" 20 && measure "$program" falls "$note" 30 --frames 48000 ;;
+        bells-and-mallets) measure "$program" strikes "$note" 50; measure "$program" falls "$note" 6 ;;
+        percussion) measure "$program" strikes "$note" 20; measure "$program" falls "$note" 30 --frames 48000 ;;
         effects) measure "$program" moves "$note" 1.5 ;;
     esac
 done
