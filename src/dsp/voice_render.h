@@ -153,46 +153,69 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 // leaves it out.
 enum TickedModulators : uint32_t { kTickNoModulator = 0, kTickModulatorA = 1, kTickModulatorB = 2, kTickModulators = 3 };
 
+// One sample of each of kCount voices' signal chains, added to their left and right accumulators (2^25 is 1.0).
+// The voices go through each stage side by side, so that the processor overlaps their independent chains;
+// every voice's own operations keep their order. A caller that knows the waveforms for a whole block passes
+// them to drop their dispatch; voices rendered together share them.
+template <int kWaveA, int kWaveB, int kCount>
+inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& tables, const int16_t noise[kCount],
+                               int32_t* const accumulators[kCount], const uint32_t tickedModulators[kCount])
+{
+    using namespace voice_render;
+    for (int n = 0; n < kCount; ++n) {
+        Voice& v = *voices[n];
+        const uint32_t r = v.routing;
+        if (v.envA.active && (r & routing_bits::kEnvelopeA))
+            v.envA.tick();
+        if (v.envB.active && (r & routing_bits::kEnvelopeB))
+            v.envB.tick();
+        if (r) {
+            if (tickedModulators[n] & kTickModulatorA)
+                v.modA.tick();
+            if (tickedModulators[n] & kTickModulatorB)
+                v.modB.tick();
+        }
+    }
+    int32_t s[kCount];
+    for (int n = 0; n < kCount; ++n) {
+        Voice& v = *voices[n];
+        s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
+        const float ratio = pitchRatio(tables, pitchOffset(v.routing, 0, v.pitchEnvDepth, v.pitchModDepth, v));
+        // The octave factor is a power of two, so these float products round once, like extended ones.
+        if (v.glideOn) {
+            v.glideCurrent = static_cast<float>(
+                v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
+            v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;
+        } else {
+            v.oscA.increment = ratio * v.pitchTarget * v.octaveFactor;
+        }
+    }
+    for (int n = 0; n < kCount; ++n) {
+        Voice& v = *voices[n];
+        const int waveA = kWaveA == kWaveAny ? v.oscA.waveform : kWaveA;
+        const int waveB = kWaveB == kWaveAny ? v.oscB.waveform : kWaveB;
+        if (waveA != kWaveOff || waveB != kWaveOff)
+            s[n] = mixOscillators<kWaveA, kWaveB>(v, tables, s[n]);
+    }
+    for (int n = 0; n < kCount; ++n)
+        if (voices[n]->filterMode != kFilterNone)
+            s[n] = filterStep(*voices[n], s[n], tables.cutoffCoefficient[cutoffIndex(*voices[n])]);
+    for (int n = 0; n < kCount; ++n)
+        if (voices[n]->shaperDepth != 0)
+            s[n] = shape(*voices[n], s[n]);
+    for (int n = 0; n < kCount; ++n)
+        if (voices[n]->shaperMode >> 2)
+            s[n] = shaperFilterStep(*voices[n], s[n]);
+    for (int n = 0; n < kCount; ++n)
+        pan(*voices[n], mulQ31(s[n], amplitude(*voices[n])), accumulators[n]);
+}
+
 // One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).
-// A caller that knows the waveforms for a whole block passes them to drop their dispatch.
 template <int kWaveA = kWaveAny, int kWaveB = kWaveAny>
 inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2],
                               uint32_t tickedModulators = kTickModulators)
 {
-    using namespace voice_render;
-    const uint32_t r = v.routing;
-    if (v.envA.active && (r & routing_bits::kEnvelopeA))
-        v.envA.tick();
-    if (v.envB.active && (r & routing_bits::kEnvelopeB))
-        v.envB.tick();
-    if (r) {
-        if (tickedModulators & kTickModulatorA)
-            v.modA.tick();
-        if (tickedModulators & kTickModulatorB)
-            v.modB.tick();
-    }
-    int32_t s = mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
-
-    const float ratio = pitchRatio(tables, pitchOffset(r, 0, v.pitchEnvDepth, v.pitchModDepth, v));
-    // The octave factor is a power of two, so these float products round once, like extended ones.
-    if (v.glideOn) {
-        v.glideCurrent = static_cast<float>(
-            v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
-        v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;
-    } else {
-        v.oscA.increment = ratio * v.pitchTarget * v.octaveFactor;
-    }
-    const int waveA = kWaveA == kWaveAny ? v.oscA.waveform : kWaveA;
-    const int waveB = kWaveB == kWaveAny ? v.oscB.waveform : kWaveB;
-    if (waveA != kWaveOff || waveB != kWaveOff)
-        s = mixOscillators<kWaveA, kWaveB>(v, tables, s);
-
-    if (v.filterMode != kFilterNone)
-        s = filterStep(v, s, tables.cutoffCoefficient[cutoffIndex(v)]);
-    if (v.shaperDepth != 0)
-        s = shape(v, s);
-    if (v.shaperMode >> 2)
-        s = shaperFilterStep(v, s);
-
-    pan(v, mulQ31(s, amplitude(v)), accumulator);
+    Voice* const voices[1] = {&v};
+    int32_t* const accumulators[1] = {accumulator};
+    renderVoiceSamples<kWaveA, kWaveB, 1>(voices, tables, &noise, accumulators, &tickedModulators);
 }

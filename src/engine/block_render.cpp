@@ -12,8 +12,9 @@
 namespace {
 // Frames of one voice gathered before they are added to the host buffers.
 constexpr int32_t kMixChunk = 256;
-// The longest block for which two voices' noise is drawn at once, so that they can render side by side.
-constexpr int32_t kPairFrames = NoiseStream::kCapacity / 2;
+// Voices rendered side by side, and the longest block for which their noise is drawn at once.
+constexpr int kGroup = 2;
+constexpr int32_t kGroupFrames = NoiseStream::kCapacity / kGroup;
 
 template <int kWaveA, int kWaveB>
 inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked)
@@ -36,26 +37,38 @@ template <int kWaveA, int kWaveB>
     return i;
 }
 
-// Two voices with the same waveforms in one loop: their dependency chains are independent, so the
-// processor overlaps them. Once one falls silent, the other finishes alone.
+// Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
+// overlaps them. Once one falls silent, each of them finishes alone.
 template <int kWaveA, int kWaveB>
-[[gnu::flatten]] void renderFramePairs(Voice* const voices[2], const RateTables& tables, const int16_t* const noise[2],
-                                       int32_t (*const output[2])[2], int32_t frames, const uint32_t ticked[2],
-                                       int32_t rendered[2])
+[[gnu::flatten]] void renderFrameGroup(Voice* const voices[kGroup], const RateTables& tables,
+                                       const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
+                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup])
 {
-    Voice &first = *voices[0], &second = *voices[1];
+    auto allSounding = [&] {
+        bool all = true;
+        for (int n = 0; n < kGroup; ++n)
+            all = all && isVoiceSounding(*voices[n]);
+        return all;
+    };
     int32_t i = 0;
-    for (; i < frames && isVoiceSounding(first) && isVoiceSounding(second); ++i) {
-        renderFrame<kWaveA, kWaveB>(first, tables, noise[0][i], output[0][i], ticked[0]);
-        renderFrame<kWaveA, kWaveB>(second, tables, noise[1][i], output[1][i], ticked[1]);
+    for (; i < frames && allSounding(); ++i) {
+        int16_t frameNoise[kGroup];
+        int32_t* accumulators[kGroup];
+        for (int n = 0; n < kGroup; ++n) {
+            frameNoise[n] = voices[n]->frameNoise = noise[n][i];
+            stepSmoothing(*voices[n], tables.smoothingRate);
+            accumulators[n] = output[n][i];
+            accumulators[n][0] = accumulators[n][1] = 0;
+        }
+        renderVoiceSamples<kWaveA, kWaveB, kGroup>(voices, tables, frameNoise, accumulators, ticked);
     }
-    for (int n = 0; n < 2; ++n)
+    for (int n = 0; n < kGroup; ++n)
         rendered[n] = i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
                                                        ticked[n]);
 }
 
 using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
-using PairRenderer = decltype(&renderFramePairs<kWaveAny, kWaveAny>);
+using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny>);
 
 template <std::size_t... kPairs>
 constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>)
@@ -64,14 +77,14 @@ constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index
 }
 
 template <std::size_t... kPairs>
-constexpr std::array<PairRenderer, sizeof...(kPairs)> pairRenderers(std::index_sequence<kPairs...>)
+constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>)
 {
-    return {&renderFramePairs<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+    return {&renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
 // Indexed by waveform A times kWaveCount plus waveform B.
 constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
-constexpr auto kPairRenderers = pairRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+constexpr auto kGroupRenderers = groupRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
 
 // The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
 int rendererIndex(const Voice& voice)
@@ -140,9 +153,14 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
     if (frames <= 0)
         return;
     int v = voiceCount_ - 1;
-    if (frames <= kPairFrames)
-        for (; v >= 1; v -= 2)
-            renderVoicePair(voices_[v], voices_[v - 1], left, right, frames);
+    if (frames <= kGroupFrames) {
+        for (; v >= kGroup - 1; v -= kGroup) {
+            Voice* group[kGroup];
+            for (int n = 0; n < kGroup; ++n)
+                group[n] = &voices_[v - n];
+            renderVoiceGroup(group, left, right, frames);
+        }
+    }
     if (v >= 0) {
         NoiseStream noise(noise_, (v + 1) * frames);
         for (; v >= 0; --v)
@@ -171,32 +189,45 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
     }
 }
 
-void SynthEngine::renderVoicePair(Voice& first, Voice& second, float* left, float* right, int32_t frames)
+void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames)
 {
-    // The first voice takes the next values of the block's noise, the second the ones after them.
-    int16_t values[2 * kPairFrames];
-    noise_.fill(values, 2 * frames);
-    Voice* const voices[2] = {&first, &second};
-    int32_t outputs[2][kMixChunk][2];
-    bool sounding[2] = {true, true};
-    const int pairIndex = rendererIndex(first) == rendererIndex(second) ? rendererIndex(first) : -1;
+    // Each voice of the group takes the next stretch of the block's noise.
+    int16_t values[kGroup * kGroupFrames];
+    noise_.fill(values, kGroup * frames);
+    int32_t outputs[kGroup][kMixChunk][2];
+    bool sounding[kGroup];
+    int index = rendererIndex(*voices[0]);
+    for (int n = 0; n < kGroup; ++n) {
+        sounding[n] = true;
+        if (rendererIndex(*voices[n]) != index)
+            index = -1;
+    }
     for (int32_t start = 0; start < frames; start += kMixChunk) {
         const int32_t count = std::min(frames - start, kMixChunk);
-        const int16_t* const noise[2] = {values + start, values + frames + start};
-        int32_t (*const output[2])[2] = {outputs[0], outputs[1]};
-        int32_t rendered[2] = {0, 0};
-        if (sounding[0] && sounding[1] && pairIndex >= 0) {
-            const uint32_t ticked[2] = {tickedModulators(first), tickedModulators(second)};
-            kPairRenderers[pairIndex](voices, tables_, noise, output, count, ticked, rendered);
-            for (int n = 0; n < 2; ++n)
+        const int16_t* noise[kGroup];
+        int32_t (*output[kGroup])[2];
+        int32_t rendered[kGroup];
+        bool allSounding = true;
+        for (int n = 0; n < kGroup; ++n) {
+            noise[n] = values + n * frames + start;
+            output[n] = outputs[n];
+            rendered[n] = 0;
+            allSounding = allSounding && sounding[n];
+        }
+        if (allSounding && index >= 0) {
+            uint32_t ticked[kGroup];
+            for (int n = 0; n < kGroup; ++n)
+                ticked[n] = tickedModulators(*voices[n]);
+            kGroupRenderers[index](voices, tables_, noise, output, count, ticked, rendered);
+            for (int n = 0; n < kGroup; ++n)
                 skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
         } else {
-            for (int n = 0; n < 2; ++n)
+            for (int n = 0; n < kGroup; ++n)
                 if (sounding[n])
                     rendered[n] = renderSoundingFrames(*voices[n], tables_, noise[n], output[n], count);
         }
         // Each voice adds its frames in turn, so every sum rounds as it would voice by voice.
-        for (int n = 0; n < 2; ++n) {
+        for (int n = 0; n < kGroup; ++n) {
             mixVoiceFrames(left + start, right + start, output[n], rendered[n]);
             finishChunk(*voices[n], sounding[n], noise[n], rendered[n], count);
         }

@@ -93,7 +93,7 @@ private:
     int choosePolyVoice();
     void assignNoteToVoice(int v, int note, int velocity);
     void renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames);
-    void renderVoicePair(Voice& first, Voice& second, float* left, float* right, int32_t frames);
+    void renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames);
     void rewriteHeldPositions();
 
     NoiseSource noise_;
