@@ -37,6 +37,11 @@ duplicates="$(sort "$work/bodies.txt" | uniq -c | awk '$1 > 1 { copies += $1 - 1
 [[ $duplicates -eq 0 ]] || fail "$duplicates programs repeat the parameters of another"
 echo "checked the names and parameters of 128 programs: $duplicates repeated"
 
+# The copy starts with the bank: its programs carry the bank's names.
+"$host" info "$plugin" 2>/dev/null | sed -n 's/^program \([0-9]*\): /program \1 /p' >"$work/names-shown.txt"
+grep '^program ' "$work/bank.txt" | diff -q - "$work/names-shown.txt" >/dev/null ||
+    fail "the plug-in beside the bank does not show the bank's program names"
+
 # events NAME PROGRAM NOTE...: an event file that selects the program and holds the notes; a chord
 # is released after a second so that the start of its release is measured too.
 events() {
