@@ -4,31 +4,20 @@
 #include "editor/text_box.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
+#include "patch/program_store.h"
 #include "patch/store_lock.h"
 #include "patch/text_format.h"
-#include "shell/synth_plugin.h"
 
 namespace {
 
 // The status message buffer, terminator included.
 constexpr int kStatusSize = 64;
 
-// The plug-in's engine lock, held by the file commands only while they touch the program store.
-class EngineStoreLock : public StoreLock {
-public:
-    explicit EngineStoreLock(SynthPlugin& plugin) : plugin(plugin) {}
-    void lock() override { held = plugin.lockEngine(); }
-    void unlock() override { held.unlock(); }
-
-private:
-    SynthPlugin& plugin;
-    std::unique_lock<std::mutex> held;
-};
-
 }  // namespace
 
-SynthEditor::SynthEditor(SynthPlugin* plugin, WindowSystem& windowSystem, FileDialog& fileDialog)
-    : WindowEditor(plugin, windowSystem), synthPlugin(plugin), dialog(fileDialog) {
+SynthEditor::SynthEditor(AudioEffectX* effect, EditorController& controller, WindowSystem& windowSystem,
+                         FileDialog& fileDialog)
+    : WindowEditor(effect, windowSystem), controller(controller), dialog(fileDialog) {
     rect = {0, 0, kEditorHeight, kEditorWidth};
 }
 
@@ -54,12 +43,7 @@ void SynthEditor::close() {
 
 void SynthEditor::update() {
     if (!voiceCounter) return;
-    int32_t count;
-    {
-        // Counting retires finished voices, so it must not race the render.
-        auto lock = synthPlugin->lockEngine();
-        count = synthPlugin->engine().countSoundingVoices();
-    }
+    const int32_t count = controller.soundingVoiceCount();
     if (count == shownVoiceCount) return;
     char text[kTextSize];
     intToText(count, text, 10);
@@ -78,30 +62,27 @@ void SynthEditor::valueChanged(const DrawContext& context, ValueControl* control
     char line1[kTextSize] = {};
     char line2[kTextSize] = {};
     if (tag >= 0) {
-        synthPlugin->setParameter(tag, control->value);
-        synthPlugin->getParameterName(tag, line1);
-        synthPlugin->getParameterDisplay(tag, line2);
+        controller.setParameter(tag, control->value);
+        controller.getParameterName(tag, line1);
+        controller.getParameterDisplay(tag, line2);
     } else if (tag <= kMainTabTag) {
         pageSwitcher->selectPage(kMainTabTag - tag);
         return;
     } else if (tag == kClipOutputTag) {
-        {
-            auto lock = synthPlugin->lockEngine();
-            synthPlugin->engine().setClipOutput(control->value != 0);
-        }
+        controller.setClipOutput(control->value != 0);
         copyText(line1, "Output Clipping");
         copyText(line2, control->value != 0 ? "Enabled" : "Disabled");
     } else if (tag == kClearTag) {
-        const int32_t program = synthPlugin->getProgram();
+        const int32_t program = controller.getProgram();
         {
-            auto lock = synthPlugin->lockEngine();
-            synthPlugin->engine().programs().initProgram(program);
+            StoreLockGuard guard(&controller.programLock());
+            controller.programs().initProgram(program);
         }
         copyText(line1, "Cleared Program!");
         copyText(line2, "#");
         intToText(program + 1, line2 + 1, 10);
-        synthPlugin->setProgram(synthPlugin->getProgram());
-        synthPlugin->updateDisplay();
+        controller.setProgram(controller.getProgram());
+        controller.programsChanged();
     } else {
         runFileCommand(context, tag);
         return;
@@ -110,16 +91,16 @@ void SynthEditor::valueChanged(const DrawContext& context, ValueControl* control
 }
 
 void SynthEditor::runFileCommand(const DrawContext& context, int32_t tag) {
-    EngineStoreLock lock(*synthPlugin);
-    ProgramStore& store = synthPlugin->engine().programs();
-    const int32_t program = synthPlugin->getProgram();
+    StoreLock* lock = &controller.programLock();
+    ProgramStore& store = controller.programs();
+    const int32_t program = controller.getProgram();
     const bool loading = tag == kLoadProgramTag || tag == kLoadBankTag;
     int32_t status;
     switch (tag) {
-    case kLoadProgramTag: status = loadInstrumentFile(dialogOwner(), nullptr, program, store, &dialog, &lock); break;
-    case kSaveProgramTag: status = saveInstrumentFile(dialogOwner(), nullptr, program, store, &dialog, &lock); break;
-    case kLoadBankTag: status = loadBankFile(dialogOwner(), nullptr, store, &dialog, &lock); break;
-    default: status = saveBankFile(dialogOwner(), nullptr, store, &dialog, &lock); break;
+    case kLoadProgramTag: status = loadInstrumentFile(dialogOwner(), nullptr, program, store, &dialog, lock); break;
+    case kSaveProgramTag: status = saveInstrumentFile(dialogOwner(), nullptr, program, store, &dialog, lock); break;
+    case kLoadBankTag: status = loadBankFile(dialogOwner(), nullptr, store, &dialog, lock); break;
+    default: status = saveBankFile(dialogOwner(), nullptr, store, &dialog, lock); break;
     }
     char line1[kTextSize] = {};
     char line2[kTextSize] = {};
@@ -127,15 +108,15 @@ void SynthEditor::runFileCommand(const DrawContext& context, int32_t tag) {
         copyText(line1, loading ? "Load Failed!" : "Save Failed!");
         failureText(line2, status);
     } else {
-        if (loading) synthPlugin->setProgram(synthPlugin->getProgram());
+        if (loading) controller.setProgram(controller.getProgram());
         const bool bank = tag == kLoadBankTag || tag == kSaveBankTag;
         if (tag == kLoadProgramTag) copyText(line1, "Loaded Instrument");
         else if (tag == kSaveProgramTag) copyText(line1, "Saved Instrument");
         else copyText(line1, loading ? "Loaded Bank" : "Saved Bank");
         if (bank) copyText(line2, "Hurrah!");
-        else synthPlugin->getProgramName(line2);
+        else controller.getProgramName(line2);
     }
-    synthPlugin->updateDisplay();
+    controller.programsChanged();
     showStatus(context, line1, line2);
 }
 

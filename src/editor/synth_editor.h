@@ -4,13 +4,14 @@
 #include <mutex>
 
 #include "editor/control.h"
+#include "editor/editor_controller.h"
 #include "editor/window_editor.h"
 #include "patch/parameter_table.h"
 
 class FileDialog;
+class AudioEffectX;
 class PageSwitcher;
 class Panel;
-class SynthPlugin;
 class TextBox;
 
 constexpr int32_t kEditorWidth = 504;
@@ -39,7 +40,8 @@ uint32_t groupColour(int g);
 // clipping switch, a status display and the sounding-voice counter.
 class SynthEditor : public WindowEditor, public ControlListener {
 public:
-    SynthEditor(SynthPlugin* plugin, WindowSystem& windowSystem, FileDialog& fileDialog);
+    // effect is the host-facing object the editor registers with; controller is the same plug-in's way in.
+    SynthEditor(AudioEffectX* effect, EditorController& controller, WindowSystem& windowSystem, FileDialog& fileDialog);
 
     bool open(void* parentWindow) override;
     void close() override;
@@ -69,7 +71,7 @@ private:
     void showStatus(const DrawContext& context, const char* line1, const char* line2);
     void* dialogOwner() const;
 
-    SynthPlugin* synthPlugin;
+    EditorController& controller;
     FileDialog& dialog;
     ValueControl* parameterControls[kParamCount] = {};
     TextBox* statusBox = nullptr;

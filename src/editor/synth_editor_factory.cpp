@@ -3,6 +3,6 @@
 #include "editor/synth_editor.h"
 #include "platform/file_dialog.h"
 
-AEffEditor* createSynthEditor(SynthPlugin* plugin) {
-    return new SynthEditor(plugin, platformWindowSystem(), systemFileDialog());
+AEffEditor* createSynthEditor(AudioEffectX* effect, EditorController& controller) {
+    return new SynthEditor(effect, controller, platformWindowSystem(), systemFileDialog());
 }

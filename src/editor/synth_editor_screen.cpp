@@ -8,8 +8,8 @@
 #include "editor/slider.h"
 #include "editor/text_box.h"
 #include "editor/toggle.h"
+#include "patch/parameter_table.h"
 #include "patch/text_format.h"
-#include "shell/synth_plugin.h"
 
 namespace {
 
@@ -135,12 +135,7 @@ void SynthEditor::buildCommands(Panel* background) {
 void SynthEditor::buildControlPanel(Panel* page) {
     Panel* panel = new Panel({1, 80, page->rect.width() / 2 - 1, 144}, "Synthesizer", this);
     Toggle* clip = adopt(panel, new Toggle({16, 24, 32, 40}, this, kClipOutputTag));
-    bool clipOutput;
-    {
-        auto lock = synthPlugin->lockEngine();
-        clipOutput = synthPlugin->engine().clipOutput();
-    }
-    clip->setValue(clipOutput ? 1.0f : 0.0f);
+    clip->setValue(controller.clipOutput() ? 1.0f : 0.0f);
     TextBox* label = adopt(panel, new TextBox({40, 24, 132, 40}, "Clip Output", this, 0));
     label->fillOn = false;
     label->frameOn = false;
@@ -190,13 +185,9 @@ void SynthEditor::addSlider(Panel* group, int index, int column, int row, uint32
     parameterControls[index] = slider;
     slider->handleColour = halfColour(colour) + 0x808080;
     char name[kTextSize] = {};
-    {
-        auto lock = synthPlugin->lockEngine();
-        SynthEngine& engine = synthPlugin->engine();
-        parameterText(name, nullptr, index, engine.programs(), synthPlugin->getProgram(), engine.globalValues());
-    }
+    parameterShortName(name, index);
     slider->setLabel(name);
-    slider->setValue(synthPlugin->getParameter(index));
+    slider->setValue(controller.getParameter(index));
     adopt(group, slider);
     group->rect.unite(slider->rect);
 }

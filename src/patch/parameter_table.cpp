@@ -157,19 +157,23 @@ int parameterGroup(char* text, int index) {
     return number;
 }
 
+void parameterShortName(char* text, int index) { copyText(text, shortName(index)); }
+
+void parameterValueText(char* text, int index, int value) {
+    if (index < 0) return;
+    if (!inTable(index)) writeDisplayText(text, DisplayKind::undefined, 0, kUndefinedSteps);
+    else writeDisplayText(text, kParameters[index].display, value, kParameters[index].steps);
+}
+
 void parameterText(char* nameText, char* displayText, int index, const ProgramStore& store, int32_t program,
                    const uint8_t* globalValues) {
-    if (nameText != nullptr) copyText(nameText, shortName(index));
+    if (nameText != nullptr) parameterShortName(nameText, index);
     if (displayText == nullptr || index < 0) return;
-    if (!inTable(index)) {
-        writeDisplayText(displayText, DisplayKind::undefined, 0, kUndefinedSteps);
-        return;
-    }
-    int value;
+    int value = 0;
     if (index < kProgramParamCount) value = store.program(program).value(index);
-    else if (globalValues != nullptr) value = globalValues[index - kProgramParamCount];
-    else return;
-    writeDisplayText(displayText, kParameters[index].display, value, kParameters[index].steps);
+    else if (index < kParamCount && globalValues != nullptr) value = globalValues[index - kProgramParamCount];
+    else if (index < kParamCount) return;
+    parameterValueText(displayText, index, value);
 }
 
 void hostParameterName(char* text, int index) {

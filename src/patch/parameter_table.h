@@ -18,6 +18,10 @@ int parameterDefault(int index);
 bool parameterHasNamedValues(int index);
 // Writes the group name into text (when present) and returns its number, -1 above 71.
 int parameterGroup(char* text, int index);
+// Writes the short name of index.
+void parameterShortName(char* text, int index);
+// Writes the display text of value as a step of index; nothing for a negative index.
+void parameterValueText(char* text, int index, int value);
 // Writes the short name and the display text of the current value; either text may be null.
 // globalValues holds the engine's eight global steps, indices 72 to 79.
 void parameterText(char* nameText, char* displayText, int index, const ProgramStore& store, int32_t program,

@@ -1,3 +1,3 @@
 #include "shell/synth_editor_factory.h"
 
-AEffEditor* createSynthEditor(SynthPlugin*) { return nullptr; }
+AEffEditor* createSynthEditor(AudioEffectX*, EditorController&) { return nullptr; }

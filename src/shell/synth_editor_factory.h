@@ -1,7 +1,8 @@
 #pragma once
 
 class AEffEditor;
-class SynthPlugin;
+class AudioEffectX;
+class EditorController;
 
 // Makes the plug-in's editor, or returns null in the headless build.
-AEffEditor* createSynthEditor(SynthPlugin* plugin);
+AEffEditor* createSynthEditor(AudioEffectX* effect, EditorController& controller);

@@ -26,7 +26,7 @@ constexpr int kScratchTextSize = 128;
 
 SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
     loadDefaultBank();
-    if (AEffEditor* newEditor = createSynthEditor(this))
+    if (AEffEditor* newEditor = createSynthEditor(this, *this))
         setEditor(newEditor);
     if (audioMaster) {
         setNumInputs(0);
@@ -183,6 +183,24 @@ bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
 bool SynthPlugin::copyProgram(int32_t destination) {
     std::lock_guard<std::mutex> lock(engineMutex);
     return ::copyProgram(synthEngine.programs(), curProgram, destination);
+}
+
+// Editor settings and status.
+
+bool SynthPlugin::clipOutput() {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    return synthEngine.clipOutput();
+}
+
+void SynthPlugin::setClipOutput(bool on) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    synthEngine.setClipOutput(on);
+}
+
+int32_t SynthPlugin::soundingVoiceCount() {
+    // Counting retires finished voices, so it must not race the render.
+    std::lock_guard<std::mutex> lock(engineMutex);
+    return synthEngine.countSoundingVoices();
 }
 
 // Host settings.

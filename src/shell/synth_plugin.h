@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <mutex>
 
+#include "editor/editor_controller.h"
 #include "engine/synth_engine.h"
 #include "shell/midi_event_queue.h"
 #include "shell/mutex_store_lock.h"
 #include "vst/audio_effect_x.h"
 
 // The plug-in object the host talks to: maps host parameters and programs onto the engine and
-// splits each block at the frames of the queued MIDI events.
-class SynthPlugin : public AudioEffectX {
+// splits each block at the frames of the queued MIDI events. The editor reaches it as its controller.
+class SynthPlugin : public AudioEffectX, public EditorController {
 public:
     static constexpr int32_t kUniqueId = fourCharacters('b', 'r', 'e', 'l');
     static constexpr int32_t kVendorVersion = 0x60000;
@@ -34,6 +35,7 @@ public:
 
     // Programs.
     void setProgram(int32_t program) override;
+    int32_t getProgram() override { return curProgram; }
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -52,12 +54,15 @@ public:
     int32_t getVendorVersion() override { return kVendorVersion; }
     int32_t canDo(char* text) override;
 
-    // The editor's way in. Hold the lock while touching the engine, and never across a dialog or a
-    // file read: the audio thread waits on it for every block.
-    std::unique_lock<std::mutex> lockEngine() { return std::unique_lock<std::mutex>(engineMutex); }
+    // The editor's way in, besides the host calls above.
+    ProgramStore& programs() override { return synthEngine.programs(); }
+    StoreLock& programLock() override { return engineStoreLock; }
+    void programsChanged() override { updateDisplay(); }
+    bool clipOutput() override;
+    void setClipOutput(bool on) override;
+    int32_t soundingVoiceCount() override;
+
     SynthEngine& engine() { return synthEngine; }
-    // The same lock for the bank and instrument commands, which hold it only while the store changes.
-    StoreLock* storeLock() { return &engineStoreLock; }
 
 private:
     void loadDefaultBank();

@@ -19,7 +19,7 @@ std::vector<HostCall> SynthEditorFixture::calls;
 SynthEditorFixture::SynthEditorFixture(bool openNow) {
     calls.clear();
     plugin = new SynthPlugin(recordingHost);
-    editor = new SynthEditor(plugin, window, dialog);
+    editor = new SynthEditor(plugin, *plugin, window, dialog);
     if (openNow) open();
 }
 

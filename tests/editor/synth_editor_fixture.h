@@ -31,8 +31,8 @@ public:
     int heldPolls = 0;
 };
 
-// Hands out the given paths, or cancels when a path is empty, and notes whether the engine lock
-// was free while it was asked.
+// Hands out the given paths, or cancels when a path is empty, and notes whether another thread's
+// host calls went through while it was asked.
 class FakeDialog : public FileDialog {
 public:
     explicit FakeDialog(SynthPlugin*& plugin) : plugin(plugin) {}
@@ -47,14 +47,17 @@ public:
     std::string openPath;
     std::string savePath;
     int asked = 0;
-    bool lockWasFree = true;
+    bool callsWentThrough = true;
 
 private:
     bool choose(const std::string& chosen, char* path) {
         ++asked;
-        // Another thread must get the engine while the dialog is up; the render thread would.
-        pending.push_back(std::async(std::launch::async, [this] { auto lock = plugin->lockEngine(); }));
-        if (pending.back().wait_for(std::chrono::seconds(2)) != std::future_status::ready) lockWasFree = false;
+        // Another thread's calls must not wait for the dialog; the host's would.
+        pending.push_back(std::async(std::launch::async, [this] {
+            char name[kVstMaxProgNameLen];
+            plugin->getProgramName(name);
+        }));
+        if (pending.back().wait_for(std::chrono::seconds(2)) != std::future_status::ready) callsWentThrough = false;
         if (chosen.empty()) return false;
         std::strcpy(path, chosen.c_str());
         return true;

@@ -174,7 +174,7 @@ TEST(SynthEditorTest, FileCommandsReportTheirOutcome) {
         EXPECT_EQ(f.statusLine(0), row.line1) << row.name;
         EXPECT_EQ(f.statusLine(1), row.line2) << row.name;
     }
-    EXPECT_TRUE(f.dialog.lockWasFree);
+    EXPECT_TRUE(f.dialog.callsWentThrough);
     std::remove(foreign.c_str());
     std::remove(bank.c_str());
     std::remove(instrument.c_str());
