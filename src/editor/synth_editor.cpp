@@ -23,18 +23,16 @@ SynthEditor::SynthEditor(AudioEffectX* effect, EditorController& controller, Win
 
 bool SynthEditor::open(void* parentWindow) {
     WindowEditor::open(parentWindow);
+    // The new sliders read every value themselves.
+    for (std::atomic<bool>& waiting : hostValueWaiting) waiting.store(false, std::memory_order_relaxed);
     buildScreen(parentWindow);
-    std::lock_guard<std::mutex> lock(controlsMutex);
     isOpen = true;
     return true;
 }
 
 void SynthEditor::close() {
-    {
-        std::lock_guard<std::mutex> lock(controlsMutex);
-        isOpen = false;
-        for (ValueControl*& control : parameterControls) control = nullptr;
-    }
+    isOpen = false;
+    for (ValueControl*& control : parameterControls) control = nullptr;
     statusBox = nullptr;
     voiceCounter = nullptr;
     pageSwitcher = nullptr;
@@ -42,6 +40,10 @@ void SynthEditor::close() {
 }
 
 void SynthEditor::update() {
+    for (int32_t index = 0; index < kParamCount; ++index) {
+        if (!hostValueWaiting[index].exchange(false, std::memory_order_acquire)) continue;
+        if (parameterControls[index]) parameterControls[index]->setValue(hostValues[index].load(std::memory_order_relaxed));
+    }
     if (!voiceCounter) return;
     const int32_t count = controller.soundingVoiceCount();
     if (count == shownVoiceCount) return;
@@ -53,8 +55,8 @@ void SynthEditor::update() {
 
 void SynthEditor::setParameter(int32_t index, float value) {
     if (index < 0 || index >= kParamCount) return;
-    std::lock_guard<std::mutex> lock(controlsMutex);
-    if (isOpen && parameterControls[index]) parameterControls[index]->setValue(value);
+    hostValues[index].store(value, std::memory_order_relaxed);
+    hostValueWaiting[index].store(true, std::memory_order_release);
 }
 
 void SynthEditor::valueChanged(const DrawContext& context, ValueControl* control) {

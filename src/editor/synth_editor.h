@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "editor/control.h"
 #include "editor/editor_controller.h"
@@ -46,7 +46,8 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     void update() override;
-    // May come from any host thread; it only stores the value for the next redraw.
+    // May come from any host thread, the audio thread included: it only leaves the value for the next
+    // update, which gives it to the slider.
     void setParameter(int32_t index, float value) override;
     void valueChanged(const DrawContext& context, ValueControl* control) override;
 
@@ -79,6 +80,8 @@ private:
     int32_t shownVoiceCount = 0;
     PageSwitcher* pageSwitcher = nullptr;
     bool isOpen = false;
-    // Keeps a host thread's setParameter away from controls that close is about to free.
-    std::mutex controlsMutex;
+    // Values from setParameter that the sliders have not taken yet.
+    std::atomic<float> hostValues[kParamCount] = {};
+    std::atomic<bool> hostValueWaiting[kParamCount] = {};
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 };

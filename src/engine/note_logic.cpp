@@ -8,6 +8,17 @@
 
 namespace {
 constexpr int32_t kStruckFilterBand = 0x3FFFFFF;
+
+// The question isVoiceSounding asks, without retiring the voice: counting must not change the sound.
+bool stillSounds(const Voice& v)
+{
+    if (!v.active)
+        return false;
+    const Envelope* amplitude = v.routing & routing_bits::kAmpEnvelopeA ? &v.envA
+        : v.routing & routing_bits::kAmpEnvelopeB                       ? &v.envB
+                                                                        : nullptr;
+    return amplitude ? amplitude->active != 0 : v.gate || v.gateLevel >= 0x1FFFFF;
+}
 } // namespace
 
 void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
@@ -91,11 +102,11 @@ void SynthEngine::stopAllVoices()
     }
 }
 
-int SynthEngine::countSoundingVoices()
+int SynthEngine::countSoundingVoices() const
 {
     int count = 0;
     for (int v = voiceCount_ - 1; v >= 0; --v)
-        count += isVoiceSounding(v);
+        count += stillSounds(voices_[v]);
     return count;
 }
 

@@ -71,7 +71,8 @@ public:
     void stopAllVoices();
     bool isVoiceGateOn(int v) const { return voices_[v].gate != 0; }
     bool isVoiceSounding(int v) { return ::isVoiceSounding(voices_[v]); }
-    int countSoundingVoices();
+    // Voices still sounding; counting retires none, so it never changes the sound.
+    int countSoundingVoices() const;
     void applyVelocityRoute(int v, int velocity, int parameter, int scale, int offset);
     void refreshPitches();
 

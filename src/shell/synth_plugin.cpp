@@ -10,6 +10,7 @@
 #include "patch/program.h"
 #include "patch/text_format.h"
 #include "platform/module_path.h"
+#include "platform/thread_identity.h"
 #include "shell/default_bank.h"
 #include "shell/parameter_mapping.h"
 #include "shell/synth_editor_factory.h"
@@ -21,6 +22,14 @@ namespace {
 constexpr int kOutputCount = 2;
 // Room for every name and display text the parameter table makes.
 constexpr int kScratchTextSize = 128;
+
+void copyPrograms(const ProgramStore& from, ProgramStore& to) {
+    for (int32_t n = 0; n < kProgramCount; ++n) {
+        to.program(n).setName(from.program(n).name());
+        for (int index = 0; index < kProgramParamCount; ++index)
+            to.program(n).value(index) = from.program(n).value(index);
+    }
+}
 
 } // namespace
 
@@ -40,9 +49,12 @@ SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMa
     }
     curProgram = 0;
     synthEngine.selectProgram(0);
+    mirror.takeAll(synthEngine.programs());
     refreshEditor();
     updateSampleRate();
     synthEngine.reset();
+    for (int index = kProgramParamCount; index < kParamCount; ++index)
+        mirror.setGlobal(index, synthEngine.getParameterValue(index, 0));
 }
 
 void SynthPlugin::loadDefaultBank() {
@@ -56,11 +68,11 @@ void SynthPlugin::loadDefaultBank() {
 // Processing.
 
 int32_t SynthPlugin::processEvents(VstEvents* events) {
+    enterAudioThread();
     if (events == nullptr)
         return 1;
     // The record declares two slots; hosts append the rest behind them.
     VstEvent* const* list = events->events;
-    std::lock_guard<std::mutex> lock(engineMutex);
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType)
@@ -76,21 +88,108 @@ int32_t SynthPlugin::processEvents(VstEvents* events) {
 }
 
 void SynthPlugin::process(float**, float** outputs, int32_t sampleFrames) {
-    std::lock_guard<std::mutex> lock(engineMutex);
+    enterAudioThread();
     renderBlock(outputs[0], outputs[1], sampleFrames);
+    publishVoiceCount();
 }
 
 void SynthPlugin::processReplacing(float**, float** outputs, int32_t sampleFrames) {
+    enterAudioThread();
     if (sampleFrames > 0) {
         std::memset(outputs[0], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
         std::memset(outputs[1], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
     }
-    std::lock_guard<std::mutex> lock(engineMutex);
     renderBlock(outputs[0], outputs[1], sampleFrames);
+    publishVoiceCount();
 }
 
 void SynthPlugin::renderBlock(float* left, float* right, int32_t frames) {
     renderBetweenEvents(synthEngine, eventQueue, left, right, frames);
+}
+
+void SynthPlugin::publishVoiceCount() {
+    soundingVoices.store(synthEngine.countSoundingVoices(), std::memory_order_relaxed);
+}
+
+// Audio side.
+
+bool SynthPlugin::onAudioThread() const {
+    return audioThread.load(std::memory_order_relaxed) == currentThreadIdentity();
+}
+
+void SynthPlugin::enterAudioThread() {
+    audioThread.store(currentThreadIdentity(), std::memory_order_relaxed);
+    applyPendingChanges();
+}
+
+void SynthPlugin::applyPendingChanges() {
+    if (const ProgramStore* store = storeHandover.take())
+        takePrograms(*store);
+    uint32_t key;
+    while (changes.take(key))
+        applyChange(key);
+}
+
+void SynthPlugin::applyChange(uint32_t key) {
+    if (key < kFirstGlobalKey) {
+        const int32_t program = static_cast<int32_t>(key / kProgramParamCount);
+        const int index = static_cast<int>(key % kProgramParamCount);
+        synthEngine.setParameterValue(index, mirror.value(program, index), program);
+    } else if (key < kProgramKey) {
+        const int index = kProgramParamCount + static_cast<int>(key - kFirstGlobalKey);
+        synthEngine.setParameterValue(index, mirror.global(index), 0);
+    } else if (key == kProgramKey) {
+        synthEngine.selectProgram(hostProgram.load(std::memory_order_relaxed));
+    } else if (key == kSampleRateKey) {
+        synthEngine.setSampleRate(pendingSampleRate.load(std::memory_order_relaxed));
+    } else {
+        synthEngine.setClipOutput(mirror.clipOutput());
+    }
+}
+
+void SynthPlugin::takePrograms(const ProgramStore& store) {
+    // The values come from the mirror, which holds the audio thread's own changes made since the store
+    // was filled as well as everything the store holds.
+    ProgramStore& programs = synthEngine.programs();
+    for (int32_t n = 0; n < kProgramCount; ++n) {
+        Program& program = programs.program(n);
+        program.setName(store.program(n).name());
+        for (int index = 0; index < kProgramParamCount; ++index)
+            program.value(index) = mirror.value(n, index);
+    }
+}
+
+// Interface side.
+
+void SynthPlugin::handOver(uint32_t key) {
+    handingOver();
+    changes.mark(key);
+}
+
+void SynthPlugin::handOverPrograms() {
+    handingOver();
+    mirror.copyTo(storeHandover.filling());
+    storeHandover.publish();
+}
+
+void SynthPlugin::ProgramSession::lock() {
+    plugin.interfaceMutex.lock();
+    plugin.mirror.copyTo(before);
+    copyPrograms(before, changed);
+}
+
+void SynthPlugin::ProgramSession::unlock() {
+    if (plugin.mirror.takeChanges(before, changed))
+        plugin.handOverPrograms();
+    plugin.interfaceMutex.unlock();
+    if (plugin.onAudioThread())
+        plugin.applyPendingChanges();
+}
+
+template <class Change>
+void SynthPlugin::changePrograms(Change change) {
+    StoreLockGuard guard(&programSession);
+    change(programSession.store());
 }
 
 // Parameters.
@@ -98,9 +197,19 @@ void SynthPlugin::renderBlock(float* left, float* right, int32_t frames) {
 void SynthPlugin::setParameter(int32_t index, float value) {
     if (index < 0 || index >= kParamCount)
         return;
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        synthEngine.setParameterValue(index, hostValueToStep(value, parameterSteps(index)), curProgram);
+    const int step = hostValueToStep(value, parameterSteps(index));
+    if (onAudioThread()) {
+        applyPendingChanges();
+        const int32_t program = getProgram();
+        synthEngine.setParameterValue(index, step, program);
+        mirror.setStep(program, index, step);
+    } else {
+        std::lock_guard<std::mutex> lock(interfaceMutex);
+        const int32_t program = getProgram();
+        mirror.setStep(program, index, step);
+        const uint32_t programKey = static_cast<uint32_t>(program & (kProgramCount - 1)) * kProgramParamCount;
+        handOver(index < kProgramParamCount ? programKey + static_cast<uint32_t>(index)
+                                            : kFirstGlobalKey + static_cast<uint32_t>(index - kProgramParamCount));
     }
     if (editor)
         editor->setParameter(index, value);
@@ -109,12 +218,11 @@ void SynthPlugin::setParameter(int32_t index, float value) {
 float SynthPlugin::getParameter(int32_t index) {
     if (index < 0 || index >= kParamCount)
         return 0;
-    std::lock_guard<std::mutex> lock(engineMutex);
     return hostValue(index);
 }
 
 float SynthPlugin::hostValue(int32_t index) {
-    return stepToHostValue(synthEngine.getParameterValue(index, curProgram), parameterSteps(index));
+    return stepToHostValue(mirror.step(getProgram(), index), parameterSteps(index));
 }
 
 void SynthPlugin::getParameterName(int32_t index, char* text) {
@@ -127,10 +235,7 @@ void SynthPlugin::getParameterName(int32_t index, char* text) {
 void SynthPlugin::getParameterDisplay(int32_t index, char* text) {
     text[0] = 0;
     char display[kScratchTextSize] = {};
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        parameterText(nullptr, display, index, synthEngine.programs(), curProgram, synthEngine.globalValues());
-    }
+    parameterValueText(display, index, mirror.step(getProgram(), index));
     copyTextN(text, display, kHostTextLength);
 }
 
@@ -139,68 +244,62 @@ void SynthPlugin::getParameterLabel(int32_t, char* label) { label[0] = 0; }
 void SynthPlugin::refreshEditor() {
     if (editor == nullptr)
         return;
-    float values[kProgramParamCount];
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        for (int32_t index = 0; index < kProgramParamCount; ++index)
-            values[index] = hostValue(index);
-    }
     for (int32_t index = kProgramParamCount - 1; index >= 0; --index)
-        editor->setParameter(index, values[index]);
+        editor->setParameter(index, hostValue(index));
 }
 
 // Programs.
 
 void SynthPlugin::setProgram(int32_t program) {
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        curProgram = program;
+    if (onAudioThread()) {
+        applyPendingChanges();
+        hostProgram.store(program, std::memory_order_relaxed);
         synthEngine.selectProgram(program);
+    } else {
+        std::lock_guard<std::mutex> lock(interfaceMutex);
+        hostProgram.store(program, std::memory_order_relaxed);
+        handOver(kProgramKey);
     }
     refreshEditor();
 }
 
 void SynthPlugin::setProgramName(char* name) {
     // The store cuts the name to what an instrument chunk can carry.
-    std::lock_guard<std::mutex> lock(engineMutex);
-    synthEngine.programs().programName(name, 1, curProgram, true);
+    changePrograms([&](ProgramStore& store) { store.programName(name, 1, getProgram(), true); });
 }
 
 void SynthPlugin::getProgramName(char* name) {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    copyTextN(name, synthEngine.programs().program(curProgram).name(), kProgramNameLength);
+    std::lock_guard<std::mutex> lock(interfaceMutex);
+    copyTextN(name, mirror.name(getProgram()), kProgramNameLength);
 }
 
 bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
     if (text == nullptr)
         return true;
-    std::lock_guard<std::mutex> lock(engineMutex);
-    const int32_t program = index < 0 ? curProgram : index;
-    copyTextN(text, synthEngine.programs().program(program).name(), kProgramNameLength);
+    std::lock_guard<std::mutex> lock(interfaceMutex);
+    const int32_t program = index < 0 ? getProgram() : index;
+    copyTextN(text, mirror.name(program), kProgramNameLength);
     return true;
 }
 
 bool SynthPlugin::copyProgram(int32_t destination) {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    return ::copyProgram(synthEngine.programs(), curProgram, destination);
+    bool copied = false;
+    changePrograms([&](ProgramStore& store) { copied = ::copyProgram(store, getProgram(), destination); });
+    return copied;
 }
 
-// Editor settings and status.
-
-bool SynthPlugin::clipOutput() {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    return synthEngine.clipOutput();
-}
+// Editor settings.
 
 void SynthPlugin::setClipOutput(bool on) {
-    std::lock_guard<std::mutex> lock(engineMutex);
-    synthEngine.setClipOutput(on);
-}
-
-int32_t SynthPlugin::soundingVoiceCount() {
-    // Counting retires finished voices, so it must not race the render.
-    std::lock_guard<std::mutex> lock(engineMutex);
-    return synthEngine.countSoundingVoices();
+    if (onAudioThread()) {
+        applyPendingChanges();
+        synthEngine.setClipOutput(on);
+        mirror.setClipOutput(on);
+    } else {
+        std::lock_guard<std::mutex> lock(interfaceMutex);
+        mirror.setClipOutput(on);
+        handOver(kClipOutputKey);
+    }
 }
 
 // Host settings.
@@ -208,9 +307,16 @@ int32_t SynthPlugin::soundingVoiceCount() {
 void SynthPlugin::setSampleRate(float rate) {
     if (!(rate > 0) || !std::isfinite(rate))
         return;
-    AudioEffectX::setSampleRate(rate);
-    std::lock_guard<std::mutex> lock(engineMutex);
-    synthEngine.setSampleRate(rate);
+    if (onAudioThread()) {
+        applyPendingChanges();
+        AudioEffectX::setSampleRate(rate);
+        synthEngine.setSampleRate(rate);
+    } else {
+        std::lock_guard<std::mutex> lock(interfaceMutex);
+        AudioEffectX::setSampleRate(rate);
+        pendingSampleRate.store(rate, std::memory_order_relaxed);
+        handOver(kSampleRateKey);
+    }
 }
 
 void SynthPlugin::resume() { wantEvents(1); }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include "editor/editor_controller.h"
 #include "engine/synth_engine.h"
+#include "patch/store_lock.h"
+#include "shell/change_ring.h"
 #include "shell/midi_event_queue.h"
-#include "shell/mutex_store_lock.h"
+#include "shell/patch_mirror.h"
+#include "shell/store_handover.h"
 #include "vst/audio_effect_x.h"
 
 // The plug-in object the host talks to: maps host parameters and programs onto the engine and
 // splits each block at the frames of the queued MIDI events. The editor reaches it as its controller.
+//
+// The engine belongs to the audio thread, the thread of the latest processing call: its calls change
+// the engine at once and never wait. A change from any other thread is written to the mirror, which
+// every read answers from, and handed over without waiting; the audio thread applies it at the start
+// of its next block. Interface threads take turns on a lock that the audio thread never takes.
 class SynthPlugin : public AudioEffectX, public EditorController {
 public:
     static constexpr int32_t kUniqueId = fourCharacters('b', 'r', 'e', 'l');
@@ -35,7 +44,7 @@ public:
 
     // Programs.
     void setProgram(int32_t program) override;
-    int32_t getProgram() override { return curProgram; }
+    int32_t getProgram() override { return hostProgram.load(std::memory_order_relaxed); }
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -55,24 +64,76 @@ public:
     int32_t canDo(char* text) override;
 
     // The editor's way in, besides the host calls above.
-    ProgramStore& programs() override { return synthEngine.programs(); }
-    StoreLock& programLock() override { return engineStoreLock; }
+    ProgramStore& programs() override { return programSession.store(); }
+    StoreLock& programLock() override { return programSession; }
     void programsChanged() override { updateDisplay(); }
-    bool clipOutput() override;
+    bool clipOutput() override { return mirror.clipOutput(); }
     void setClipOutput(bool on) override;
-    int32_t soundingVoiceCount() override;
+    int32_t soundingVoiceCount() override { return soundingVoices.load(std::memory_order_relaxed); }
 
+    // The audio thread's engine; changes from other threads reach it at the start of the next block.
     SynthEngine& engine() { return synthEngine; }
 
+protected:
+    // A seam for tests: runs inside every change made on an interface thread, with the lock held, after
+    // the mirror took the change and before the audio thread is handed it.
+    virtual void handingOver() {}
+
 private:
+    // Keys of the change ring: a stored value of each program, each global setting, then the program
+    // selection, the sample rate and output clipping.
+    static constexpr uint32_t kFirstGlobalKey = kProgramCount * kProgramParamCount;
+    static constexpr uint32_t kProgramKey = kFirstGlobalKey + kGlobalParamCount;
+    static constexpr uint32_t kSampleRateKey = kProgramKey + 1;
+    static constexpr uint32_t kClipOutputKey = kSampleRateKey + 1;
+    static constexpr uint32_t kKeyCount = kClipOutputKey + 1;
+
+    // The program store of the file, copy, rename and clear commands: while locked, a private copy of the
+    // mirror's programs; on unlock, whatever the command changed goes to the mirror and the audio thread.
+    class ProgramSession : public StoreLock {
+    public:
+        explicit ProgramSession(SynthPlugin& plugin) : plugin(plugin) {}
+        ProgramStore& store() { return changed; }
+        void lock() override;
+        void unlock() override;
+
+    private:
+        SynthPlugin& plugin;
+        ProgramStore before;
+        ProgramStore changed;
+    };
+
     void loadDefaultBank();
     void renderBlock(float* left, float* right, int32_t frames);
     float hostValue(int32_t index);
     void refreshEditor();
+    template <class Change>
+    void changePrograms(Change change);
+
+    // Audio side.
+    bool onAudioThread() const;
+    void enterAudioThread();
+    void applyPendingChanges();
+    void publishVoiceCount();
+    void applyChange(uint32_t key);
+    void takePrograms(const ProgramStore& store);
+    // Interface side, with interfaceMutex held.
+    void handOver(uint32_t key);
+    void handOverPrograms();
 
     SynthEngine synthEngine;
     MidiEventQueue eventQueue;
-    // Keeps host and editor calls from the user-interface thread apart from the block render.
-    std::mutex engineMutex;
-    MutexStoreLock engineStoreLock{engineMutex};
+    PatchMirror mirror;
+    // The host's current program, in place of the SDK's curProgram, which only one thread may touch.
+    std::atomic<int32_t> hostProgram{0};
+    std::atomic<float> pendingSampleRate{0};
+    std::atomic<int32_t> soundingVoices{0};
+    std::atomic<uintptr_t> audioThread{0};
+    std::mutex interfaceMutex;
+    ChangeRing<kKeyCount> changes;
+    StoreHandover storeHandover;
+    ProgramSession programSession{*this};
+
+    static_assert(std::atomic<int32_t>::is_always_lock_free && std::atomic<float>::is_always_lock_free &&
+                  std::atomic<uintptr_t>::is_always_lock_free);
 };

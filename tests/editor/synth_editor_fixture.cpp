@@ -38,6 +38,23 @@ bool SynthEditorFixture::click(Point point, uint32_t buttons, int polls) {
 
 std::string SynthEditorFixture::statusLine(int line) const { return textLine(editor->status(), line); }
 
+void SynthEditorFixture::startBlock() {
+    float* outputs[2] = {};
+    plugin->processReplacing(nullptr, outputs, 0);
+}
+
+void SynthEditorFixture::playNote(uint8_t note) {
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof event;
+    event.midiData[0] = static_cast<char>(0x90);
+    event.midiData[1] = static_cast<char>(note);
+    event.midiData[2] = 100;
+    VstEvent* pointers[2] = {reinterpret_cast<VstEvent*>(&event)};
+    VstEvents events{1, 0, {pointers[0], nullptr}};
+    plugin->processEvents(&events);
+}
+
 std::string SynthEditorFixture::voiceText() const { return textLine(editor->voices(), 0); }
 
 int SynthEditorFixture::hostCalls(int32_t opcode, int32_t index) const {

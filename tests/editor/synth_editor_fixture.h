@@ -84,6 +84,10 @@ public:
     bool click(Point point, uint32_t buttons = kLeftButton, int polls = 3);
     std::string statusLine(int line) const;
     std::string voiceText() const;
+    // Starts a block of no frames on this thread: the engine takes the changes made so far and the voice
+    // count is published.
+    void startBlock();
+    void playNote(uint8_t note);
     int hostCalls(int32_t opcode, int32_t index) const;
     MemoryCanvas& canvas() { return *window.canvas; }
 

@@ -187,12 +187,14 @@ TEST(SynthEditorTest, LoadingAnInstrumentRefreshesTheSliders) {
     f.dialog.savePath = instrument;
     f.click(kProgramSave);
     f.plugin->setParameter(0, 0.0f);
+    f.editor->update();
     ASSERT_FLOAT_EQ(f.editor->parameterControl(0)->value, 0.0f);
 
     f.dialog.openPath = instrument;
     f.click(kProgramLoad);
     EXPECT_EQ(f.statusLine(0), "Loaded Instrument");
     EXPECT_FLOAT_EQ(f.plugin->getParameter(0), 1.0f);
+    f.editor->update();
     EXPECT_FLOAT_EQ(f.editor->parameterControl(0)->value, 1.0f);
     std::remove(instrument.c_str());
 }
@@ -254,10 +256,13 @@ TEST(SynthEditorTest, ClipToggleSwitchesTheEngine) {
     EXPECT_FLOAT_EQ(f.editor->parameterControl(72)->value, f.plugin->getParameter(72));
 
     f.click(toggle);
+    EXPECT_FALSE(f.plugin->clipOutput());
+    f.startBlock();
     EXPECT_FALSE(f.plugin->engine().clipOutput());
     EXPECT_EQ(f.statusLine(0), "Output Clipping");
     EXPECT_EQ(f.statusLine(1), "Disabled");
     f.click(toggle);
+    f.startBlock();
     EXPECT_TRUE(f.plugin->engine().clipOutput());
     EXPECT_EQ(f.statusLine(1), "Enabled");
 }
@@ -280,6 +285,8 @@ TEST(SynthEditorTest, SetParameterReachesOnlyExistingSliders) {
     f.editor->setParameter(80, 1.0f);
     f.editor->setParameter(-1, 1.0f);
     f.editor->setParameter(3, 1.0f - before);
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(3)->value, before) << "the slider takes the value at the next update";
+    f.editor->update();
     EXPECT_FLOAT_EQ(f.editor->parameterControl(3)->value, 1.0f - before);
     EXPECT_TRUE(f.editor->parameterControl(3)->dirty);
 
@@ -292,14 +299,14 @@ TEST(SynthEditorTest, SetParameterReachesOnlyExistingSliders) {
 TEST(SynthEditorTest, VoiceCounterStartsAtZeroOnEveryOpen) {
     SynthEditorFixture f;
     f.editor->close();
-    for (uint32_t note : {60u, 64u, 67u}) f.plugin->engine().handleMidiMessage(0x90 | note << 8 | 100u << 16);
-    ASSERT_EQ(f.plugin->engine().countSoundingVoices(), 3);
+    for (uint8_t note : {60, 64, 67}) f.playNote(note);
+    f.startBlock();
+    ASSERT_EQ(f.plugin->soundingVoiceCount(), 3);
 
     f.open();
     EXPECT_EQ(f.voiceText(), "0");
     f.editor->idle();
     EXPECT_EQ(f.voiceText(), "3");
-    f.plugin->engine().handleMidiMessage(0xB0 | 123u << 8);
 }
 
 TEST(SynthEditorTest, EditorRegistersWithThePlugin) {

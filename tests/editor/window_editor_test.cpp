@@ -4,7 +4,8 @@
 
 TEST(WindowEditorTest, PumpServicesEveryFifthCallAfterTheFirstDelay) {
     SynthEditorFixture f;
-    for (uint32_t note : {60u, 64u}) f.plugin->engine().handleMidiMessage(0x90 | note << 8 | 100u << 16);
+    for (uint8_t note : {60, 64}) f.playNote(note);
+    f.startBlock();
     // The first service is due 40 ms after construction, on the pump's own 5 ms clock.
     for (int call = 0; call < 8; ++call) f.editor->pump();
     EXPECT_EQ(f.hostCalls(audioMasterIdle, 0), 0);
@@ -16,7 +17,6 @@ TEST(WindowEditorTest, PumpServicesEveryFifthCallAfterTheFirstDelay) {
     EXPECT_EQ(f.hostCalls(audioMasterIdle, 0), 1);
     f.editor->pump();
     EXPECT_EQ(f.hostCalls(audioMasterIdle, 0), 2);
-    f.plugin->engine().handleMidiMessage(0xB0 | 123u << 8);
 }
 
 TEST(WindowEditorTest, IdleDrawsOnlyWhatChangedAndOnlyWhileAlive) {

@@ -230,6 +230,8 @@ TEST_F(EngineTest, GateFollowingVoiceSoundsUntilGateLevelFalls)
     EXPECT_EQ(engine().countSoundingVoices(), 1);
     voice(7).gateLevel = 0x1FFFFE;
     EXPECT_EQ(engine().countSoundingVoices(), 0);
+    EXPECT_EQ(voice(7).active, 1) << "counting retires nothing";
+    EXPECT_FALSE(engine().isVoiceSounding(7));
     EXPECT_EQ(voice(7).gateLevel, 0);
     EXPECT_EQ(voice(7).active, 0);
 }

@@ -24,6 +24,7 @@ TEST(ParameterMapping, HostValuesLandOnTheirSteps) {
     auto plugin = makePlugin();
     for (const MappingCase& c : cases) {
         plugin->setParameter(c.index, c.value);
+        startBlock(*plugin);
         EXPECT_EQ(plugin->engine().getParameterValue(c.index, 0), c.step) << "index " << c.index << " value " << c.value;
     }
 }

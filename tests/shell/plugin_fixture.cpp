@@ -57,6 +57,8 @@ StereoBlock renderReplacing(SynthPlugin& plugin, int32_t frames) {
     return block;
 }
 
+void startBlock(SynthPlugin& plugin) { renderReplacing(plugin, 0); }
+
 void append(StereoBlock& recording, const StereoBlock& block) {
     recording.left.insert(recording.left.end(), block.left.begin(), block.left.end());
     recording.right.insert(recording.right.end(), block.right.begin(), block.right.end());

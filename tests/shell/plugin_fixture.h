@@ -36,5 +36,8 @@ struct StereoBlock {
 
 // processReplacing over a fresh block of frames.
 StereoBlock renderReplacing(SynthPlugin& plugin, int32_t frames);
+// A block of no frames: the engine takes what the calls of other threads changed, as at the start of
+// every block, and the calling thread becomes the audio thread.
+void startBlock(SynthPlugin& plugin);
 // Appends the frames of block to a stereo recording.
 void append(StereoBlock& recording, const StereoBlock& block);

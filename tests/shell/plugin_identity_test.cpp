@@ -111,9 +111,11 @@ TEST(PluginLifecycle, SampleRatesMustBePositiveAndFinite) {
     auto plugin = makePlugin();
     for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
         plugin->setSampleRate(rate);
+        startBlock(*plugin);
         EXPECT_EQ(plugin->engine().sampleRate(), 48000.0f) << rate;
     }
     plugin->setSampleRate(44100);
+    startBlock(*plugin);
     EXPECT_EQ(plugin->engine().sampleRate(), 44100.0f);
     EXPECT_EQ(plugin->getSampleRate(), 44100.0f);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "patch/program_store.h"
+#include "patch/store_lock.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -14,10 +16,18 @@ struct HostText {
     char bytes[256];
 };
 
+// Changes the programs the way the editor's file commands do.
+template <class Change>
+void changeStore(SynthPlugin& plugin, Change change) {
+    StoreLockGuard guard(&plugin.programLock());
+    change(plugin.programs());
+}
+
 TEST(PluginPrograms, NamesAreCutToTheHostsProgramNameBuffer) {
     auto plugin = makePlugin();
     std::string longName(200, 'n');
     plugin->setProgramName(longName.data());
+    startBlock(*plugin);
     EXPECT_EQ(std::strlen(plugin->engine().programs().program(0).name()), 127u) << "stored names are cut to 127";
     HostText name;
     plugin->getProgramName(name.bytes);
@@ -45,9 +55,10 @@ TEST(PluginPrograms, IndexedNamesUseTheCurrentProgramBelowZero) {
 
 TEST(PluginPrograms, SetProgramSwitchesTheHostAndTheEngineProgram) {
     auto plugin = makePlugin();
-    plugin->engine().programs().program(7).value(0) = 0;
+    changeStore(*plugin, [](ProgramStore& store) { store.program(7).value(0) = 0; });
     plugin->setProgram(7);
     EXPECT_EQ(plugin->getProgram(), 7);
+    startBlock(*plugin);
     EXPECT_EQ(plugin->engine().currentProgram(), 7);
     EXPECT_EQ(plugin->getParameter(0), 0.0f);
     EXPECT_EQ(plugin->dispatcher(effSetProgram, 0, 200, nullptr, 0), 0);
@@ -63,6 +74,7 @@ TEST(PluginPrograms, CopyProgramCopiesTheCurrentProgram) {
     EXPECT_FALSE(plugin->copyProgram(-1));
     EXPECT_TRUE(plugin->copyProgram(3));
     EXPECT_EQ(plugin->getProgram(), 0);
+    startBlock(*plugin);
     EXPECT_STREQ(plugin->engine().programs().program(3).name(), "Lead");
     EXPECT_EQ(plugin->engine().programs().program(3).value(37), 255);
 }
@@ -100,7 +112,7 @@ TEST(PluginParameterTexts, DisplaysFollowTheValueJustSet) {
 TEST(PluginParameterTexts, AnUnwrittenDisplayReadsEmpty) {
     auto plugin = makePlugin();
     // Waveform 7 comes only from files and has no text.
-    plugin->engine().programs().program(0).value(15) = 7;
+    changeStore(*plugin, [](ProgramStore& store) { store.program(0).value(15) = 7; });
     HostText display;
     plugin->getParameterDisplay(15, display.bytes);
     EXPECT_EQ(display.text(), "");

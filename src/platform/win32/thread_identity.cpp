@@ -1,0 +1,5 @@
+#include "platform/thread_identity.h"
+
+#include <windows.h>
+
+uintptr_t currentThreadIdentity() { return GetCurrentThreadId(); }
