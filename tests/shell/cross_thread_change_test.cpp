@@ -6,7 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "patch/program_store.h"
+#include "patch/store_lock.h"
 #include "plugin_fixture.h"
+#include "shell/parameter_mapping.h"
 
 namespace {
 
@@ -82,6 +85,88 @@ TEST(ThreadSeparation, AChangeFromAnotherThreadIsReadBackAtOnceAndHeardInTheNext
         else
             ASSERT_GT(peak, 0.0f) << "round " << round;
     }
+}
+
+// Runs one block of no frames on a thread of its own, which makes that thread the audio thread.
+void startBlockOnAnotherThread(SynthPlugin& plugin) { std::thread([&] { startBlock(plugin); }).join(); }
+
+// While no block is rendered (a stopped host), every read answers with what was just set, and the
+// engine takes all of it at the next block.
+TEST(ThreadSeparation, ReadsAnswerAtOnceWhileNoBlockIsRendered) {
+    auto plugin = makePlugin();
+    startBlockOnAnotherThread(*plugin);
+    char name[] = "Pad";
+    plugin->setProgram(4);
+    plugin->setParameter(37, 0.0f);
+    plugin->setParameter(72, 3.0f / 19);
+    plugin->setProgramName(name);
+    EXPECT_TRUE(plugin->copyProgram(6));
+    {
+        StoreLockGuard guard(&plugin->programLock());
+        plugin->programs().initProgram(8);
+    }
+    char text[64] = {};
+    EXPECT_EQ(plugin->getProgram(), 4);
+    EXPECT_EQ(plugin->getParameter(37), 0.0f);
+    plugin->getParameterDisplay(72, text);
+    EXPECT_STREQ(text, "Mono Oldest");
+    plugin->getProgramName(text);
+    EXPECT_STREQ(text, "Pad");
+    plugin->getProgramNameIndexed(0, 6, text);
+    EXPECT_STREQ(text, "Pad");
+    EXPECT_EQ(plugin->engine().currentProgram(), 0) << "the engine waits for the next block";
+
+    startBlockOnAnotherThread(*plugin);
+    const SynthEngine& engine = plugin->engine();
+    EXPECT_EQ(engine.currentProgram(), 4);
+    EXPECT_EQ(plugin->engine().getParameterValue(37, 4), 0);
+    EXPECT_EQ(plugin->engine().getParameterValue(37, 6), 0);
+    EXPECT_EQ(engine.notes().noteMode, NoteBookkeeping::kMono);
+    EXPECT_STREQ(plugin->engine().programs().program(6).name(), "Pad");
+    EXPECT_STREQ(plugin->engine().programs().program(8).name(), "Square");
+}
+
+// Far more changes between two blocks than the hand-over has entries lose nothing: the last value of
+// every program's every parameter arrives.
+TEST(ThreadSeparation, ManyChangesBetweenTwoBlocksLoseNothing) {
+    auto plugin = makePlugin();
+    startBlockOnAnotherThread(*plugin);
+    const auto valueOf = [](int32_t program, int index, int round) {
+        return static_cast<float>((program * 7 + index * 3 + round) % 256) / 255;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t program = 0; program < kProgramCount; ++program) {
+            plugin->setProgram(program);
+            for (int index = 0; index < kProgramParamCount; ++index)
+                plugin->setParameter(index, valueOf(program, index, round));
+        }
+    }
+    startBlockOnAnotherThread(*plugin);
+    for (int32_t program = 0; program < kProgramCount; ++program)
+        for (int index = 0; index < kProgramParamCount; ++index)
+            ASSERT_EQ(plugin->engine().getParameterValue(index, program),
+                      hostValueToStep(valueOf(program, index, 2), parameterSteps(index)))
+                << "program " << program << " index " << index;
+    EXPECT_EQ(plugin->engine().currentProgram(), kProgramCount - 1);
+}
+
+// Automation from the audio thread itself changes the engine at once, before the events of the
+// coming block, and reads on other threads see it.
+TEST(ThreadSeparation, AutomationOnTheAudioThreadKeepsItsPlaceAndShowsInReads) {
+    auto plugin = makePlugin();
+    startBlock(*plugin);
+    plugin->setParameter(72, 3.0f / 19);
+    EXPECT_EQ(plugin->engine().notes().noteMode, NoteBookkeeping::kMono) << "applied before any block";
+    sendEvents(*plugin, {midiEvent(0, 0x90, 60, 100)});
+    plugin->setParameter(kVolume, 0.0f);
+    EXPECT_EQ(peakOf(renderReplacing(*plugin, 64)), 0.0f);
+    std::thread([&] {
+        char text[64] = {};
+        plugin->getParameterDisplay(72, text);
+        EXPECT_STREQ(text, "Mono Oldest");
+        EXPECT_EQ(plugin->getParameter(kVolume), 0.0f);
+    }).join();
+    EXPECT_EQ(plugin->engine().countSoundingVoices(), 1) << "the note struck after the switch to mono";
 }
 
 } // namespace

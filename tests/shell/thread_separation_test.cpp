@@ -8,7 +8,7 @@
 namespace {
 
 // The audio thread renders while the interface thread changes voices, programs and the rate; under
-// ThreadSanitizer any access that the plug-in's lock does not order shows up as a race.
+// ThreadSanitizer any access that the hand-over between the threads does not order shows up as a race.
 TEST(ThreadSeparation, InterfaceCallsDuringTheRenderKeepTheirEffect) {
     auto plugin = makePlugin();
     std::atomic<bool> done{false};
