@@ -21,3 +21,9 @@ for notes in 1 8 16; do
         echo "amsynth: $("$folder/vsthost" bench "$amsynth" --notes "$notes" --seconds 10)"
     fi
 done
+
+# Priority inversion: the worst block time of a SCHED_FIFO audio thread beside a bursting real-time job
+# on one CPU, without and then with an interface thread calling the plug-in (needs SCHED_FIFO; says so
+# when it is missing).
+cmake --build "$folder" -j"$(nproc)" --target rtprobe brelvox-headless >/dev/null
+"$folder/bench/rtprobe" "$folder/brelvox-headless.so" --seconds 5
