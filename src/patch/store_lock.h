@@ -1,7 +1,8 @@
 #pragma once
 
-// Guards the short steps of a file command that touch the program store, so that a caller can keep
-// the render out for those steps only, and not while a dialog is open or a file is read or written.
+// Brackets the short steps of a file command that read or change the program store, so that the
+// store's owner can make it current before them and take the changes after them: never while a
+// dialog is open or a file is read or written.
 class StoreLock {
 public:
     virtual ~StoreLock() = default;
