@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
@@ -113,12 +114,28 @@ void SynthPlugin::publishVoiceCount() {
 
 // Audio side.
 
-bool SynthPlugin::onAudioThread() const {
-    return audioThread.load(std::memory_order_relaxed) == currentThreadIdentity();
+bool SynthPlugin::beginAudioThreadChange() {
+    const uintptr_t self = currentThreadIdentity();
+    if (audioThread.load(std::memory_order_relaxed) != self)
+        return false;
+    // Announced before the second look, so that a new audio thread either sees this change or makes us
+    // see it (both sides sequentially consistent).
+    audioThreadChanges.fetch_add(1, std::memory_order_seq_cst);
+    if (audioThread.load(std::memory_order_seq_cst) == self)
+        return true;
+    endAudioThreadChange();
+    return false;
 }
 
+void SynthPlugin::endAudioThreadChange() { audioThreadChanges.fetch_sub(1, std::memory_order_release); }
+
 void SynthPlugin::enterAudioThread() {
-    audioThread.store(currentThreadIdentity(), std::memory_order_relaxed);
+    const uintptr_t self = currentThreadIdentity();
+    // Only when the host moves its processing to another thread can the old one still be inside a change
+    // of its own; that change is short and engine-only, and the new thread lets it finish.
+    if (audioThread.exchange(self, std::memory_order_seq_cst) != self)
+        while (audioThreadChanges.load(std::memory_order_acquire) != 0)
+            std::this_thread::yield();
     applyPendingChanges();
 }
 
@@ -182,8 +199,10 @@ void SynthPlugin::ProgramSession::unlock() {
     if (plugin.mirror.takeChanges(before, changed))
         plugin.handOverPrograms();
     plugin.interfaceMutex.unlock();
-    if (plugin.onAudioThread())
+    if (plugin.beginAudioThreadChange()) {
         plugin.applyPendingChanges();
+        plugin.endAudioThreadChange();
+    }
 }
 
 template <class Change>
@@ -198,11 +217,12 @@ void SynthPlugin::setParameter(int32_t index, float value) {
     if (index < 0 || index >= kParamCount)
         return;
     const int step = hostValueToStep(value, parameterSteps(index));
-    if (onAudioThread()) {
+    if (beginAudioThreadChange()) {
         applyPendingChanges();
         const int32_t program = getProgram();
         synthEngine.setParameterValue(index, step, program);
         mirror.setStep(program, index, step);
+        endAudioThreadChange();
     } else {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         const int32_t program = getProgram();
@@ -251,10 +271,11 @@ void SynthPlugin::refreshEditor() {
 // Programs.
 
 void SynthPlugin::setProgram(int32_t program) {
-    if (onAudioThread()) {
+    if (beginAudioThreadChange()) {
         applyPendingChanges();
         hostProgram.store(program, std::memory_order_relaxed);
         synthEngine.selectProgram(program);
+        endAudioThreadChange();
     } else {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         hostProgram.store(program, std::memory_order_relaxed);
@@ -291,10 +312,11 @@ bool SynthPlugin::copyProgram(int32_t destination) {
 // Editor settings.
 
 void SynthPlugin::setClipOutput(bool on) {
-    if (onAudioThread()) {
+    if (beginAudioThreadChange()) {
         applyPendingChanges();
         synthEngine.setClipOutput(on);
         mirror.setClipOutput(on);
+        endAudioThreadChange();
     } else {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         mirror.setClipOutput(on);
@@ -307,10 +329,11 @@ void SynthPlugin::setClipOutput(bool on) {
 void SynthPlugin::setSampleRate(float rate) {
     if (!(rate > 0) || !std::isfinite(rate))
         return;
-    if (onAudioThread()) {
+    if (beginAudioThreadChange()) {
         applyPendingChanges();
         AudioEffectX::setSampleRate(rate);
         synthEngine.setSampleRate(rate);
+        endAudioThreadChange();
     } else {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         AudioEffectX::setSampleRate(rate);

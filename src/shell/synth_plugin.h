@@ -17,7 +17,8 @@
 // splits each block at the frames of the queued MIDI events. The editor reaches it as its controller.
 //
 // The engine belongs to the audio thread, the thread of the latest processing call: its calls change
-// the engine at once and never wait. A change from any other thread is written to the mirror, which
+// the engine at once and never wait (a new audio thread waits only for a change still running on the
+// old one, when the host moves its processing between threads). A change from any other thread is written to the mirror, which
 // every read answers from, and handed over without waiting; the audio thread applies it at the start
 // of its next block. Interface threads take turns on a lock that the audio thread never takes.
 class SynthPlugin : public AudioEffectX, public EditorController {
@@ -110,8 +111,10 @@ private:
     template <class Change>
     void changePrograms(Change change);
 
-    // Audio side.
-    bool onAudioThread() const;
+    // Audio side. A call on the audio thread brackets its engine change with these; begin is false
+    // on every other thread.
+    bool beginAudioThreadChange();
+    void endAudioThreadChange();
     void enterAudioThread();
     void applyPendingChanges();
     void publishVoiceCount();
@@ -129,6 +132,7 @@ private:
     std::atomic<float> pendingSampleRate{0};
     std::atomic<int32_t> soundingVoices{0};
     std::atomic<uintptr_t> audioThread{0};
+    std::atomic<int32_t> audioThreadChanges{0};
     std::mutex interfaceMutex;
     ChangeRing<kKeyCount> changes;
     StoreHandover storeHandover;
