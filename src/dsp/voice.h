@@ -105,3 +105,11 @@ inline bool isVoiceSounding(Voice& v)
 
 // Readies a voice of a newly built pool for the engine's rate and noise source.
 void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise);
+
+// Aims the voice at pitch (semitones, 60 is middle C): the oscillator target, the filter's key position
+// and the key scaling of the envelopes and modulators.
+void setVoicePitch(Voice& v, const RateTables& tables, float pitch);
+
+// Gives the voice a note at its own pitch; a retriggered note also opens the gate, restarts the
+// envelopes and modulators and strikes or clears the filters.
+void startVoiceNote(Voice& v, const RateTables& tables, int note, bool retrigger);

@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "dsp/power.h"
 #include "dsp/voice_parameters.h"
 #include "engine/synth_engine.h"
 #include "patch/parameter_table.h"
 
 namespace {
-constexpr int32_t kStruckFilterBand = 0x3FFFFFF;
-
 // The question isVoiceSounding asks, without retiring the voice: counting must not change the sound.
 bool stillSounds(const Voice& v)
 {
@@ -30,44 +27,11 @@ void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
         applyVoiceParameter(voice, tables_, index, stored.value(index), false);
 }
 
-void SynthEngine::setVoicePitch(int v, float pitch)
-{
-    Voice& voice = voices_[v];
-    const float r = tables_.semitoneRatio;
-    const auto target = static_cast<float>(
-        static_cast<long double>(power(r, pitch)) * tables_.baseFrequency / tables_.sampleRate);
-    voice.pitchTarget = std::min(target, 0.5f);
-    voice.keyPosition = static_cast<int32_t>((static_cast<long double>(pitch) - 48) * 32);
-    const long double fromMiddleC = static_cast<long double>(pitch) - 60;
-    voice.envA.retime(power(r, fromMiddleC * voice.envKeyScaleA));
-    voice.envB.retime(power(r, fromMiddleC * voice.envKeyScaleB));
-    voice.modA.setKeyScale(power(r, fromMiddleC * voice.modKeyScaleA));
-    voice.modB.setKeyScale(power(r, fromMiddleC * voice.modKeyScaleB));
-}
+void SynthEngine::setVoicePitch(int v, float pitch) { ::setVoicePitch(voices_[v], tables_, pitch); }
 
 void SynthEngine::startVoiceNote(int v, int note, bool retrigger)
 {
-    Voice& voice = voices_[v];
-    voice.note = static_cast<float>(note);
-    setVoicePitch(v, voice.note);
-    if (!voice.glideOn)
-        voice.glideCurrent = voice.pitchTarget;
-    if (!retrigger)
-        return;
-    if (voice.filterTrigger) {
-        voice.filterBand = kStruckFilterBand;
-        voice.filterLow = 0;
-    } else if (!voice.active) {
-        voice.filterHigh = voice.filterBand = voice.filterLow = 0;
-        voice.shaperHigh = voice.shaperBand = voice.shaperLow = 0;
-        voice.shaperDc = 0;
-    }
-    voice.gate = 1;
-    voice.active = 1;
-    voice.envA.gateOn();
-    voice.envB.gateOn();
-    voice.modA.retrigger();
-    voice.modB.retrigger();
+    ::startVoiceNote(voices_[v], tables_, note, retrigger);
 }
 
 void SynthEngine::triggerVoice(int v, int note, int velocity)

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "dsp/noise_source.h"
-#include "dsp/power.h"
 #include "dsp/rate_tables.h"
 #include "dsp/smoothing.h"
 #include "dsp/voice.h"
@@ -28,27 +26,6 @@ inline const RateTables& tables48k()
     return *tables;
 }
 
-// Starts a note on a voice as the note logic does: pitch, key scaling, gate, envelopes and modulators.
-inline void strikeVoice(Voice& v, const RateTables& tables, float note)
-{
-    const float r = tables.semitoneRatio;
-    v.note = note;
-    v.pitchTarget = std::min(
-        static_cast<float>(static_cast<long double>(power(r, note)) * tables.baseFrequency / tables.sampleRate), 0.5f);
-    v.keyPosition = static_cast<int32_t>((note - 48) * 32);
-    v.envA.retime(power(r, (note - 60) * v.envKeyScaleA));
-    v.envB.retime(power(r, (note - 60) * v.envKeyScaleB));
-    v.modA.setKeyScale(power(r, (note - 60) * v.modKeyScaleA));
-    v.modB.setKeyScale(power(r, (note - 60) * v.modKeyScaleB));
-    if (!v.glideOn)
-        v.glideCurrent = v.pitchTarget;
-    v.gate = v.active = 1;
-    v.envA.gateOn();
-    v.envB.gateOn();
-    v.modA.retrigger();
-    v.modB.retrigger();
-}
-
 // A voice with a loaded patch and a struck note, as the note logic leaves it.
 struct VoiceFixture {
     const RateTables& tables = tables48k();
@@ -68,7 +45,7 @@ struct VoiceFixture {
             applyVoiceParameter(voice, tables, index, patch[index], false);
     }
 
-    void strike(float note) { strikeVoice(voice, tables, note); }
+    void strike(int note) { startVoiceNote(voice, tables, note, true); }
 
     // One frame as the block render runs it; returns the left and right values.
     std::array<int32_t, 2> frame()
