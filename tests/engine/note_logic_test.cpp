@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -17,53 +20,56 @@ protected:
 
 } // namespace
 
-TEST_F(MonoTest, LowestStaysOnLowestAndMovesWithoutRetrigger)
+// Each priority picks its note from the held keys, moves legato between them without retriggering,
+// and releases the voice with the last key.
+TEST_F(MonoTest, PriorityPicksTheNoteAndMovesLegato)
 {
-    usePriority(NoteBookkeeping::kLowest);
-    press(60);
-    settle();
-    press(64);
-    EXPECT_EQ(engine().voiceNote(0), 60.0f);
-    EXPECT_EQ(voice(0).envA.stage, Envelope::kSustain);
-    lift(60);
-    EXPECT_EQ(engine().voiceNote(0), 64.0f);
-    EXPECT_EQ(voice(0).envA.stage, Envelope::kSustain);
-    EXPECT_TRUE(engine().isVoiceGateOn(0));
-    lift(64);
-    EXPECT_FALSE(engine().isVoiceGateOn(0));
-    EXPECT_EQ(voice(0).envA.stage, Envelope::kRelease);
-    EXPECT_EQ(engine().notes().heldCount, 0);
-}
-
-TEST_F(MonoTest, NewestFollowsTopOfStack)
-{
-    usePriority(NoteBookkeeping::kNewest);
-    press(60);
-    press(64);
-    press(67);
-    EXPECT_EQ(engine().voiceNote(0), 67.0f);
-    lift(64);
-    EXPECT_EQ(engine().voiceNote(0), 67.0f);
-    EXPECT_EQ(engine().notes().heldPosition[67], 2);
-    lift(67);
-    EXPECT_EQ(engine().voiceNote(0), 60.0f);
-    EXPECT_TRUE(engine().isVoiceGateOn(0));
-}
-
-TEST_F(MonoTest, HighestAndOldest)
-{
-    usePriority(NoteBookkeeping::kHighest);
-    press(64);
-    press(72);
-    press(60);
-    EXPECT_EQ(engine().voiceNote(0), 72.0f);
-    usePriority(NoteBookkeeping::kOldest);
-    press(64);
-    press(72);
-    press(60);
-    EXPECT_EQ(engine().voiceNote(0), 64.0f);
-    lift(64);
-    EXPECT_EQ(engine().voiceNote(0), 72.0f);
+    // A positive key is pressed, a negative one lifted; each step names the note then sounding.
+    struct Step {
+        int key;
+        float note;
+    };
+    const struct {
+        const char* name;
+        int priority;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"lowest", NoteBookkeeping::kLowest, {{60, 60}, {64, 60}, {-60, 64}}},
+        {"highest", NoteBookkeeping::kHighest, {{64, 64}, {72, 72}, {60, 72}, {-72, 64}}},
+        {"newest", NoteBookkeeping::kNewest, {{60, 60}, {64, 64}, {67, 67}, {-64, 67}, {-67, 60}}},
+        {"oldest", NoteBookkeeping::kOldest, {{64, 64}, {72, 64}, {60, 64}, {-64, 72}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        engine_ = std::make_unique<SynthEngine>();
+        usePriority(row.priority);
+        std::vector<int> held;
+        for (const Step& step : row.steps) {
+            SCOPED_TRACE(step.key);
+            if (step.key > 0) {
+                press(step.key);
+                held.push_back(step.key);
+            } else {
+                lift(-step.key);
+                held.erase(std::find(held.begin(), held.end(), -step.key));
+            }
+            EXPECT_EQ(engine().voiceNote(0), step.note);
+            EXPECT_TRUE(engine().isVoiceGateOn(0));
+            const bool firstKey = step.key > 0 && held.size() == 1;
+            if (!firstKey) {
+                EXPECT_EQ(voice(0).envA.stage, Envelope::kSustain) << "retriggered";
+            }
+            settle();
+            ASSERT_EQ(engine().notes().heldCount, static_cast<int>(held.size()));
+            for (size_t i = 0; i < held.size(); ++i)
+                EXPECT_EQ(engine().notes().heldPosition[held[i]], i + 1) << "key " << held[i];
+        }
+        for (int key : held)
+            lift(key);
+        EXPECT_FALSE(engine().isVoiceGateOn(0));
+        EXPECT_EQ(voice(0).envA.stage, Envelope::kRelease);
+        EXPECT_EQ(engine().notes().heldCount, 0);
+    }
 }
 
 TEST_F(MonoTest, RepeatedKeyNeedsOneReleasePerStrike)
