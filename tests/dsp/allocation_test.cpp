@@ -1,25 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "support/allocation_counter.h"
 #include "voice_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(Allocation, RenderingAndSmoothingAllocateNothing)
 {
@@ -30,7 +12,7 @@ TEST(Allocation, RenderingAndSmoothingAllocateNothing)
     VoiceFixture plain, loaded(heavy);
     plain.strike(60);
     loaded.strike(64);
-    const long before = allocations;
+    startCountingAllocations();
     for (int i = 0; i < 20000; ++i) {
         if (i % 1000 == 0)
             for (int index : {0, 16, 37, 38, 46})
@@ -38,6 +20,7 @@ TEST(Allocation, RenderingAndSmoothingAllocateNothing)
         plain.frame();
         loaded.frame();
     }
+    const long allocations = stopCountingAllocations();
     EXPECT_NE(loaded.voice.smoothing.head, nullptr);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocations, 0);
 }

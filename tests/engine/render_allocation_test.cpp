@@ -1,26 +1,7 @@
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine_fixture.h"
-
-// Every allocation of this test program passes here; only the measured stretch is counted.
-namespace {
-bool countAllocations = false;
-int allocationCount = 0;
-} // namespace
-
-// Kept out of line so that the compiler never pairs a caller's new with the free below.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 TEST_F(EngineTest, AudioPathDoesNotAllocate)
 {
@@ -31,8 +12,7 @@ TEST_F(EngineTest, AudioPathDoesNotAllocate)
     engine().setParameterValue(21, 2, 0);   // oscillator B ramp
     std::vector<float> left(512), right(512);
 
-    countAllocations = true;
-    allocationCount = 0;
+    startCountingAllocations();
     for (int note = 40; note < 56; ++note)
         engine().handleMidiMessage(noteOnMessage(note));
     for (int block = 0; block < 8; ++block) {
@@ -43,8 +23,8 @@ TEST_F(EngineTest, AudioPathDoesNotAllocate)
     engine().setSampleRate(44100);
     setNotelogic(11);
     engine().renderBlock(left.data(), right.data(), 512);
-    countAllocations = false;
+    const long allocations = stopCountingAllocations();
 
     EXPECT_EQ(engine().countSoundingVoices(), 0);
-    EXPECT_EQ(allocationCount, 0);
+    EXPECT_EQ(allocations, 0);
 }
