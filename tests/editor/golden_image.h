@@ -5,10 +5,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/memory_canvas.h"
 #include "png/png.h"
 
 // Regenerate with: BRELVOX_REGENERATE_GOLDEN=1 build-editor/tests/test_editor --gtest_filter='*Golden*'
 inline bool regeneratingGolden() { return std::getenv("BRELVOX_REGENERATE_GOLDEN") != nullptr; }
+
+// What the canvas shows, as the colours a PNG holds.
+inline RgbImage imageOf(MemoryCanvas& canvas) {
+    RgbImage image;
+    image.width = canvas.width;
+    image.height = canvas.height;
+    for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < canvas.width; ++x) image.pixels.push_back(canvas.colourAt(x, y) & 0xFFFFFF);
+    return image;
+}
 
 // Compares drawn with the golden image name.png, or rewrites that image when regenerating.
 inline void expectGoldenImage(const RgbImage& drawn, const std::string& name) {

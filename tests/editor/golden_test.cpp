@@ -60,12 +60,7 @@ RgbImage render() {
     EditorFixture f(256, 176);
     buildScene(f);
     f.root->redrawIfDirty();
-    RgbImage image;
-    image.width = f.canvas().width;
-    image.height = f.canvas().height;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) image.pixels.push_back(f.canvas().element(x, y));
-    return image;
+    return imageOf(f.canvas());
 }
 
 TEST(GoldenTest, ControlKindsMatchTheGoldenImage) {

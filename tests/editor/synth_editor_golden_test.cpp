@@ -3,20 +3,6 @@
 #include "golden_image.h"
 #include "synth_editor_fixture.h"
 
-namespace {
-
-RgbImage screenOf(MemoryCanvas& canvas) {
-    RgbImage image;
-    image.width = canvas.width;
-    image.height = canvas.height;
-    for (int32_t y = 0; y < canvas.height; ++y) {
-        for (int32_t x = 0; x < canvas.width; ++x) image.pixels.push_back(canvas.colourAt(x, y) & 0xFFFFFF);
-    }
-    return image;
-}
-
-}  // namespace
-
 TEST(SynthEditorGoldenTest, EveryPageDrawsAsRecorded) {
     struct PageRow {
         const char* name;
@@ -30,11 +16,11 @@ TEST(SynthEditorGoldenTest, EveryPageDrawsAsRecorded) {
     };
     SynthEditorFixture f;
     f.editor->idle();
-    expectGoldenImage(screenOf(f.canvas()), "editor_page0_main");
+    expectGoldenImage(imageOf(f.canvas()), "editor_page0_main");
     for (const PageRow& page : pages) {
         f.click(page.tab);
         f.editor->idle();
-        expectGoldenImage(screenOf(f.canvas()), page.name);
+        expectGoldenImage(imageOf(f.canvas()), page.name);
     }
     if (regeneratingGolden()) GTEST_SKIP() << "wrote the editor's page images";
 }
