@@ -13,8 +13,3 @@ float power(long double base, long double exponent) {
 long double ampToDb(long double x) { return 6.0L * std::log2(x); }
 
 long double dbToAmp(long double x) { return std::exp2(x / 6.0L); }
-
-uint32_t setBit(uint32_t word, uint32_t bitValue, int32_t bitNumber) {
-    const uint32_t shift = static_cast<uint32_t>(bitNumber - 1) & 31u;
-    return (word & ~(1u << shift)) | (bitValue << shift);
-}

@@ -10,6 +10,3 @@ long double ampToDb(long double x);
 
 // Inverse of ampToDb: 2^(x/6).
 long double dbToAmp(long double x);
-
-// word with bit (bitNumber − 1) replaced by bitValue; bit numbers count from 1, shifts wrap at 32.
-uint32_t setBit(uint32_t word, uint32_t bitValue, int32_t bitNumber);

@@ -25,7 +25,7 @@ void SynthEngine::setParameterValue(int index, int step, int32_t program)
     if (index < 0 || index >= kParamCount)
         return;
     if (index < kProgramParamCount) {
-        applyParameterToVoices(index, step, true, program);
+        applyParameterToVoices(index, step, program);
         return;
     }
     applyGlobalSetting(index, step);
@@ -41,16 +41,13 @@ int SynthEngine::getParameterValue(int index, int32_t program)
     return globalValues_[index - kFirstGlobal];
 }
 
-int SynthEngine::applyParameterToVoices(int index, int value, bool store, int32_t program)
+void SynthEngine::applyParameterToVoices(int index, int value, int32_t program)
 {
     uint8_t& stored = programs_.program(program).value(index);
-    if (store) {
-        stored = static_cast<uint8_t>(value);
-        for (int v = voiceCount_ - 1; v >= 0; --v)
-            if (voices_[v].program == program)
-                applyVoiceParameter(voices_[v], tables_, index, stored, true);
-    }
-    return stored;
+    stored = static_cast<uint8_t>(value);
+    for (int v = voiceCount_ - 1; v >= 0; --v)
+        if (voices_[v].program == program)
+            applyVoiceParameter(voices_[v], tables_, index, stored, true);
 }
 
 void SynthEngine::selectProgram(int32_t program)

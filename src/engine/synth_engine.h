@@ -34,7 +34,7 @@ public:
     // Parameters and programs.
     void setParameterValue(int index, int step, int32_t program);
     int getParameterValue(int index, int32_t program);
-    int applyParameterToVoices(int index, int value, bool store, int32_t program);
+    void applyParameterToVoices(int index, int value, int32_t program);
     void selectProgram(int32_t program);
     int32_t currentProgram() const { return currentProgram_; }
     ProgramStore& programs() { return programs_; }

@@ -74,15 +74,6 @@ void insertTextAt(char* text, const char* source, uint16_t position) {
     for (uint32_t i = 0; i < count; ++i) text[position + i] = source[i];
 }
 
-void reverseBytes(uint8_t* bytes, uint32_t count) {
-    if (count < 2 || count > 4) return;
-    for (uint32_t i = 0, j = count - 1; i < j; ++i, --j) {
-        const uint8_t swapped = bytes[i];
-        bytes[i] = bytes[j];
-        bytes[j] = swapped;
-    }
-}
-
 int intToText(int32_t value, char* text, int radix) {
     char digits[33];
     const uint32_t amount = magnitude(value);

@@ -14,8 +14,6 @@ void removeCharAt(char* text, uint16_t position);
 // Inserts at position, padding with blanks first when the text is shorter.
 void insertCharAt(char* text, char character, uint16_t position);
 void insertTextAt(char* text, const char* source, uint16_t position);
-// Reverses 2, 3 or 4 bytes in place; other counts change nothing.
-void reverseBytes(uint8_t* bytes, uint32_t count);
 
 // Number formatting writes magnitudes only and truncates; the callers add signs.
 

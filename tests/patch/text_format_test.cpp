@@ -80,18 +80,4 @@ TEST(TextFormat, NegativeFlagIsReturned) {
     EXPECT_EQ(intToDigits(-7, text, 3, 10), 1);
 }
 
-TEST(TextFormat, ReverseBytesHandlesTwoToFour) {
-    const struct {
-        uint32_t count;
-        uint8_t expected[5];
-    } cases[] = {
-        {1, {1, 2, 3, 4, 5}}, {2, {2, 1, 3, 4, 5}}, {3, {3, 2, 1, 4, 5}}, {4, {4, 3, 2, 1, 5}}, {5, {1, 2, 3, 4, 5}},
-    };
-    for (const auto& c : cases) {
-        uint8_t bytes[5] = {1, 2, 3, 4, 5};
-        reverseBytes(bytes, c.count);
-        EXPECT_EQ(std::memcmp(bytes, c.expected, 5), 0) << "count " << c.count;
-    }
-}
-
 }  // namespace
