@@ -1,7 +1,6 @@
 #include "patch/program_store.h"
 
 #include "patch/parameter_table.h"
-#include "patch/text_format.h"
 
 ProgramStore::ProgramStore() {
     for (int n = 0; n < kProgramCount; ++n) {
@@ -16,11 +15,4 @@ void ProgramStore::initProgram(int32_t n) {
     for (int index = 0; index < kProgramParamCount; ++index) {
         target.value(index) = static_cast<uint8_t>(parameterDefault(index));
     }
-}
-
-void ProgramStore::programName(char* text, int selector, int32_t n, bool store) {
-    if (text == nullptr || selector < 0 || selector > 1) return;
-    if (selector == 0) copyText(text, "brel");
-    else if (store) program(n).setName(text);
-    else copyText(text, program(n).name());
 }

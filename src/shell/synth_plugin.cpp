@@ -286,7 +286,7 @@ void SynthPlugin::setProgram(int32_t program) {
 
 void SynthPlugin::setProgramName(char* name) {
     // The store cuts the name to what an instrument chunk can carry.
-    changePrograms([&](ProgramStore& store) { store.programName(name, 1, getProgram(), true); });
+    changePrograms([&](ProgramStore& store) { store.program(getProgram()).setName(name); });
 }
 
 void SynthPlugin::getProgramName(char* name) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "patch/parameter_table.h"
@@ -31,29 +30,12 @@ TEST(ProgramStore, ProgramNumbersWrapAt128) {
     EXPECT_EQ(&store.program(129), &store.program(1));
     EXPECT_EQ(&store.program(-1), &store.program(127));
 
-    char name[128] = "Bass";
-    store.programName(name, 1, 129, true);
+    store.program(129).setName("Bass");
     EXPECT_STREQ(store.program(1).name(), "Bass");
     store.program(1).value(0) = 7;
     store.initProgram(129);
     EXPECT_STREQ(store.program(1).name(), "Square");
     EXPECT_EQ(store.program(1).value(0), parameterDefault(0));
-}
-
-TEST(ProgramStore, ProgramNameSelectors) {
-    ProgramStore store;
-    store.program(5).setName("Lead");
-    char text[128] = "unchanged";
-    store.programName(text, 0, 77, false);
-    EXPECT_STREQ(text, "brel");
-    store.programName(text, 1, 5, false);
-    EXPECT_STREQ(text, "Lead");
-
-    std::strcpy(text, "kept");
-    store.programName(text, 2, 5, false);
-    EXPECT_STREQ(text, "kept");
-    store.programName(nullptr, 1, 5, true);
-    EXPECT_STREQ(store.program(5).name(), "Lead");
 }
 
 TEST(ProgramStore, NamesAreCopiedAndCutTo127) {
