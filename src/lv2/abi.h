@@ -93,6 +93,34 @@ struct LV2_State_Interface {
                                 uint32_t flags, const LV2_Feature* const* features);
 };
 
+// Plug-in user interfaces.
+using LV2UI_Handle = void*;
+using LV2UI_Controller = void*;
+using LV2UI_Widget = void*;
+// Sends a value to one of the plug-in's ports: protocol 0 is a float for a control port, or the URID
+// of atom:eventTransfer for an atom given whole to an atom input port.
+using LV2UI_Write_Function = void (*)(LV2UI_Controller controller, uint32_t port_index, uint32_t buffer_size,
+                                      uint32_t port_protocol, const void* buffer);
+
+struct LV2UI_Descriptor {
+    const char* URI;
+    LV2UI_Handle (*instantiate)(const LV2UI_Descriptor* descriptor, const char* plugin_uri, const char* bundle_path,
+                                LV2UI_Write_Function write_function, LV2UI_Controller controller,
+                                LV2UI_Widget* widget, const LV2_Feature* const* features);
+    void (*cleanup)(LV2UI_Handle ui);
+    // A port's new value: format 0 for a control port's float, or atom:eventTransfer for an atom.
+    void (*port_event)(LV2UI_Handle ui, uint32_t port_index, uint32_t buffer_size, uint32_t format,
+                       const void* buffer);
+    const void* (*extension_data)(const char* uri);
+};
+
+using LV2UI_Descriptor_Function = const LV2UI_Descriptor* (*)(uint32_t index);
+
+// The host calls idle often from its interface thread; a non-zero answer means the UI has closed.
+struct LV2UI_Idle_Interface {
+    int (*idle)(LV2UI_Handle ui);
+};
+
 }  // extern "C"
 
 // Total size of an event with a body of bodySize bytes, padded as sequences lay events out.

@@ -12,9 +12,31 @@
 #include "shell/default_bank.h"
 #include "shell/timed_render.h"
 
+namespace {
+
+// Calls visit(event) for every whole event of the MIDI input sequence.
+template <typename Visit>
+void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
+    if (sequence == nullptr)
+        return;
+    const auto* body = reinterpret_cast<const uint8_t*>(&sequence->body);
+    const uint32_t size = sequence->atom.size;
+    uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
+    while (offset + sizeof(LV2_Atom_Event) <= size) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + offset);
+        if (event->body.size > size - offset - sizeof(LV2_Atom_Event))
+            return;
+        visit(*event, reinterpret_cast<const uint8_t*>(event + 1));
+        offset += atomEventStride(event->body.size);
+    }
+}
+
+}  // namespace
+
 Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map)
     : midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)),
       chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
+      sequenceType(map.map(map.handle, LV2_ATOM_SEQUENCE_URI)),
       sessionKey(map.map(map.handle, BRELVOX_LV2_SESSION_KEY)),
       programKey(map.map(map.handle, BRELVOX_LV2_PROGRAM_KEY)) {
     // The same start as the VST 2 plug-in's, so that both play the same samples.
@@ -51,6 +73,12 @@ void Lv2SynthPlugin::connectPort(uint32_t port, void* data) {
         left = static_cast<float*>(data);
     else if (port == kRightOutputPort)
         right = static_cast<float*>(data);
+    else if (port == kClipOutputPort)
+        clipOutput = static_cast<const float*>(data);
+    else if (port == kSoundingVoicesPort)
+        soundingVoices = static_cast<float*>(data);
+    else if (port == kNotifyPort)
+        notify = static_cast<LV2_Atom_Sequence*>(data);
 }
 
 void Lv2SynthPlugin::activate() {
@@ -62,11 +90,18 @@ void Lv2SynthPlugin::activate() {
 // Audio thread.
 
 void Lv2SynthPlugin::run(uint32_t frames) {
+    readEditorMessages();
     if (storeMutex.try_lock()) {
         applyStateChange();
+        if (editorChangeWaiting) {
+            takeOver(editorChange);
+            editorChangeWaiting = false;
+        }
         applyPortChanges();
         storeMutex.unlock();
     }
+    if (clipOutput != nullptr)
+        engine.setClipOutput(*clipOutput > 0.5f);
     queueMidi();
     const auto count = static_cast<int32_t>(frames);
     if (left != nullptr && right != nullptr) {
@@ -77,6 +112,27 @@ void Lv2SynthPlugin::run(uint32_t frames) {
     currentProgram.store(engine.currentProgram(), std::memory_order_relaxed);
     if (playingProgram != nullptr)
         *playingProgram = static_cast<float>(engine.currentProgram());
+    if (soundingVoices != nullptr)
+        *soundingVoices = static_cast<float>(engine.countSoundingVoices());
+    writeNotify();
+}
+
+void Lv2SynthPlugin::takeOver(const StateChange& change) {
+    ProgramStore& store = engine.programs();
+    if (change.wholeSession) {
+        for (int32_t n = 0; n < kProgramCount; ++n)
+            copyProgramInto(store.program(n), change.session.programs.program(n));
+        // Only the settings that differ, so that an unchanged Notelogic leaves the notes sounding.
+        for (int index = kParamCount - 1; index >= kProgramParamCount; --index) {
+            const uint8_t step = change.session.globals[index - kProgramParamCount];
+            if (engine.getParameterValue(index, 0) != step)
+                engine.setParameterValue(index, step, 0);
+        }
+        engine.selectProgram(change.session.currentProgram);
+    } else {
+        copyProgramInto(store.program(engine.currentProgram()), change.session.programs.program(0));
+        engine.selectProgram(engine.currentProgram());
+    }
 }
 
 void Lv2SynthPlugin::applyStateChange() {
@@ -86,22 +142,10 @@ void Lv2SynthPlugin::applyStateChange() {
     StateChange* change = pendingChange.exchange(nullptr, std::memory_order_acq_rel);
     if (change == nullptr)
         return;
-    ProgramStore& store = engine.programs();
-    if (change->wholeSession) {
-        for (int32_t n = 0; n < kProgramCount; ++n)
-            copyProgramInto(store.program(n), change->session.programs.program(n));
-        // Only the settings that differ, so that an unchanged Notelogic leaves the notes sounding.
-        for (int index = kParamCount - 1; index >= kProgramParamCount; --index) {
-            const uint8_t step = change->session.globals[index - kProgramParamCount];
-            if (engine.getParameterValue(index, 0) != step)
-                engine.setParameterValue(index, step, 0);
-        }
-        engine.selectProgram(change->session.currentProgram);
-    } else {
-        copyProgramInto(store.program(engine.currentProgram()), change->session.programs.program(0));
-        engine.selectProgram(engine.currentProgram());
-    }
+    takeOver(*change);
     retiredChange.store(change, std::memory_order_release);
+    // An open editor shows the restored programs.
+    notifyWanted = true;
 }
 
 void Lv2SynthPlugin::applyPortChanges() {
@@ -128,30 +172,61 @@ void Lv2SynthPlugin::applyPortChanges() {
     }
 }
 
-void Lv2SynthPlugin::queueMidi() {
-    if (midiInput == nullptr)
-        return;
-    const auto* body = reinterpret_cast<const uint8_t*>(&midiInput->body);
-    const uint32_t size = midiInput->atom.size;
-    uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
-    while (offset + sizeof(LV2_Atom_Event) <= size) {
-        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + offset);
-        if (event->body.size > size - offset - sizeof(LV2_Atom_Event))
+void Lv2SynthPlugin::readEditorMessages() {
+    forEachEvent(midiInput, [this](const LV2_Atom_Event& event, const uint8_t* bytes) {
+        if (event.body.type != chunkType)
             return;
-        if (event->body.type == midiEventType && event->body.size > 0) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(event + 1);
-            uint32_t message = 0;
-            for (uint32_t i = 0; i < event->body.size && i < 3; ++i)
-                message |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-            const int64_t frame = event->time.frames;
-            const auto queuedFrame = static_cast<int32_t>(
-                frame < std::numeric_limits<int32_t>::max() ? frame : std::numeric_limits<int32_t>::max());
-            // With the pool exhausted an event is played early rather than lost, so no note is left hanging.
-            if (frame <= 0 || !eventQueue.push(message, queuedFrame))
-                engine.handleMidiMessage(message);
+        if (event.body.size == 0) {
+            notifyWanted = true;
+            return;
         }
-        offset += atomEventStride(event->body.size);
-    }
+        // The store is filled in place, so a message that fails part-way must not be applied.
+        editorChangeWaiting = false;
+        editorChange.wholeSession = true;
+        editorChangeWaiting = readSessionState(bytes, event.body.size, editorChange.session);
+    });
+}
+
+void Lv2SynthPlugin::queueMidi() {
+    forEachEvent(midiInput, [this](const LV2_Atom_Event& event, const uint8_t* bytes) {
+        if (event.body.type != midiEventType || event.body.size == 0)
+            return;
+        uint32_t message = 0;
+        for (uint32_t i = 0; i < event.body.size && i < 3; ++i)
+            message |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        const int64_t frame = event.time.frames;
+        const auto queuedFrame = static_cast<int32_t>(
+            frame < std::numeric_limits<int32_t>::max() ? frame : std::numeric_limits<int32_t>::max());
+        // With the pool exhausted an event is played early rather than lost, so no note is left hanging.
+        if (frame <= 0 || !eventQueue.push(message, queuedFrame))
+            engine.handleMidiMessage(message);
+    });
+}
+
+void Lv2SynthPlugin::writeNotify() {
+    if (notify == nullptr)
+        return;
+    // The host gives the buffer's capacity in the atom's size.
+    const uint32_t capacity = notify->atom.size;
+    notify->atom.type = sequenceType;
+    notify->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    notify->body = {0, 0};
+    if (!notifyWanted)
+        return;
+    ProgramStore& store = engine.programs();
+    for (int32_t n = 0; n < kProgramCount; ++n)
+        copyProgramInto(notifyState.programs.program(n), store.program(n));
+    std::memcpy(notifyState.globals, engine.globalValues(), kGlobalParamCount);
+    notifyState.currentProgram = engine.currentProgram();
+    const uint32_t size = writeSessionState(nullptr, notifyState);
+    if (sizeof(LV2_Atom_Sequence_Body) + atomEventStride(size) > capacity)
+        return;
+    auto* event = reinterpret_cast<LV2_Atom_Event*>(&notify->body + 1);
+    event->time.frames = 0;
+    event->body = {size, chunkType};
+    writeSessionState(reinterpret_cast<uint8_t*>(event + 1), notifyState);
+    notify->atom.size += atomEventStride(size);
+    notifyWanted = false;
 }
 
 // State, off the audio thread.

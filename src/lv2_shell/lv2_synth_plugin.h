@@ -36,9 +36,12 @@ private:
     };
 
     void loadDefaultBank(const char* bundlePath);
+    void readEditorMessages();
+    void takeOver(const StateChange& change);
     void applyStateChange();
     void applyPortChanges();
     void queueMidi();
+    void writeNotify();
     void snapshot(SessionState& state);
     void discardRetired();
 
@@ -49,12 +52,16 @@ private:
     const LV2_Atom_Sequence* midiInput = nullptr;
     float* left = nullptr;
     float* right = nullptr;
+    const float* clipOutput = nullptr;
+    float* soundingVoices = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
     // The control values of the last run; the first values a run sees are taken as they stand.
     float lastControls[kProgramPort + 1] = {};
     bool controlsSeen = false;
 
     LV2_URID midiEventType;
     LV2_URID chunkType;
+    LV2_URID sequenceType;
     LV2_URID sessionKey;
     LV2_URID programKey;
 
@@ -65,4 +72,11 @@ private:
     std::atomic<StateChange*> pendingChange{nullptr};
     std::atomic<StateChange*> retiredChange{nullptr};
     std::atomic<int32_t> currentProgram{0};
+
+    // The editor's messages, read and applied on the audio thread: a whole session it sends after a
+    // file load or a clear, and an empty chunk that asks for the session on the notify port.
+    StateChange editorChange;
+    bool editorChangeWaiting = false;
+    bool notifyWanted = false;
+    SessionState notifyState;
 };

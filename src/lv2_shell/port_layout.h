@@ -11,7 +11,14 @@ constexpr uint32_t kPlayingProgramPort = kProgramPort + 1;
 constexpr uint32_t kMidiInputPort = kProgramPort + 2;
 constexpr uint32_t kLeftOutputPort = kProgramPort + 3;
 constexpr uint32_t kRightOutputPort = kProgramPort + 4;
-constexpr uint32_t kPortCount = kProgramPort + 5;
+// The editor's: the output clipping switch, the count of sounding voices, and the atom output that
+// answers the editor with the whole session (a chunk as the state keeps it).
+constexpr uint32_t kClipOutputPort = kProgramPort + 5;
+constexpr uint32_t kSoundingVoicesPort = kProgramPort + 6;
+constexpr uint32_t kNotifyPort = kProgramPort + 7;
+constexpr uint32_t kPortCount = kProgramPort + 8;
+// Room the notify port asks for: a session whose 128 names are all of the longest length.
+constexpr uint32_t kNotifyCapacity = 32768;
 
 // A control port's float as a step: nearest step, held to 0 and steps - 1 (NaN gives 0).
 inline int portValueToStep(float value, int steps) {

@@ -31,7 +31,7 @@ const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, u
 }  // namespace
 
 Lv2TestHost::Lv2TestHost(const char* bundlePath)
-    : descriptor(synthDescriptor()), uridMap{this, mapUri}, sequence(4096), leftBuffer(kBlockFrames * 4),
+    : descriptor(synthDescriptor()), uridMap{this, mapUri}, sequence(4096), notify(kNotifyCapacity / sizeof(uint64_t)), leftBuffer(kBlockFrames * 4),
       rightBuffer(kBlockFrames * 4) {
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, &uridMap};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
@@ -40,6 +40,8 @@ Lv2TestHost::Lv2TestHost(const char* bundlePath)
         descriptor->connect_port(instance, port, &controls[port]);
     for (int index = 0; index < kParamCount; ++index)
         controls[index] = static_cast<float>(parameterDefault(index));
+    controls[kClipOutputPort] = 1;
+    descriptor->connect_port(instance, kNotifyPort, notify.data());
     descriptor->connect_port(instance, kMidiInputPort, sequence.data());
     descriptor->connect_port(instance, kLeftOutputPort, leftBuffer.data());
     descriptor->connect_port(instance, kRightOutputPort, rightBuffer.data());
@@ -66,18 +68,47 @@ void Lv2TestHost::clearEvents() {
     header->body = {0, 0};
 }
 
-void Lv2TestHost::addMidi(int64_t frame, uint8_t status, uint8_t first, uint8_t second) {
+void Lv2TestHost::addEvent(LV2_URID type, const uint8_t* body, uint32_t size) {
     auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
     auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(sequence.data()) + sizeof(LV2_Atom) +
                                                     header->atom.size);
-    event->time.frames = frame;
-    event->body = {3, map(LV2_MIDI_EVENT_URI)};
+    event->time.frames = 0;
+    event->body = {size, type};
+    if (size > 0)
+        std::memcpy(event + 1, body, size);
+    header->atom.size += atomEventStride(size);
+}
+
+void Lv2TestHost::addMidi(int64_t frame, uint8_t status, uint8_t first, uint8_t second) {
     const uint8_t bytes[3] = {status, first, second};
-    std::memcpy(event + 1, bytes, sizeof bytes);
-    header->atom.size += atomEventStride(3);
+    addEvent(map(LV2_MIDI_EVENT_URI), bytes, sizeof bytes);
+    auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
+    auto* last = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(sequence.data()) + sizeof(LV2_Atom) +
+                                                   header->atom.size - atomEventStride(3));
+    last->time.frames = frame;
+}
+
+void Lv2TestHost::addChunk(const std::vector<uint8_t>& body) {
+    addEvent(map(LV2_ATOM_CHUNK_URI), body.data(), static_cast<uint32_t>(body.size()));
+}
+
+std::vector<std::vector<uint8_t>> Lv2TestHost::notifiedChunks() {
+    std::vector<std::vector<uint8_t>> chunks;
+    const auto* header = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+    const auto* body = reinterpret_cast<const uint8_t*>(&header->body);
+    for (uint32_t offset = sizeof(LV2_Atom_Sequence_Body); offset + sizeof(LV2_Atom_Event) <= header->atom.size;) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + offset);
+        if (event->body.type == map(LV2_ATOM_CHUNK_URI)) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(event + 1);
+            chunks.emplace_back(bytes, bytes + event->body.size);
+        }
+        offset += atomEventStride(event->body.size);
+    }
+    return chunks;
 }
 
 void Lv2TestHost::run(uint32_t frames) {
+    reinterpret_cast<LV2_Atom*>(notify.data())->size = static_cast<uint32_t>(notify.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     descriptor->run(instance, frames);
     clearEvents();
 }

@@ -27,6 +27,10 @@ public:
     LV2_URID map(const char* uri);
     float& control(uint32_t port) { return controls[port]; }
     void addMidi(int64_t frame, uint8_t status, uint8_t first, uint8_t second);
+    // An atom:Chunk event, as the editor sends its messages.
+    void addChunk(const std::vector<uint8_t>& body);
+    // The chunks the latest run sent on the notify port.
+    std::vector<std::vector<uint8_t>> notifiedChunks();
     // Runs one block; the sequence is emptied afterwards.
     void run(uint32_t frames = kBlockFrames);
     const std::vector<float>& left() const { return leftBuffer; }
@@ -41,6 +45,7 @@ public:
 
 private:
     void clearEvents();
+    void addEvent(LV2_URID type, const uint8_t* body, uint32_t size);
 
     const LV2_Descriptor* descriptor;
     LV2_URID_Map uridMap;
@@ -48,6 +53,7 @@ private:
     LV2_Handle instance = nullptr;
     float controls[kPortCount] = {};
     std::vector<uint64_t> sequence;
+    std::vector<uint64_t> notify;
     std::vector<float> leftBuffer;
     std::vector<float> rightBuffer;
 };

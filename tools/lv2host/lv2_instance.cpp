@@ -71,6 +71,15 @@ void Lv2Instance::connectSequence(uint32_t port) {
     descriptor->connect_port(instance, port, sequence.data());
 }
 
+void Lv2Instance::connectOutputSequence(uint32_t port, uint32_t capacity) {
+    output.assign((capacity + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
+    descriptor->connect_port(instance, port, output.data());
+}
+
+const LV2_Atom_Sequence* Lv2Instance::outputSequence() const {
+    return output.empty() ? nullptr : reinterpret_cast<const LV2_Atom_Sequence*>(output.data());
+}
+
 void Lv2Instance::activate() {
     if (descriptor->activate != nullptr)
         descriptor->activate(instance);
@@ -86,6 +95,10 @@ void Lv2Instance::clearEvents() {
 }
 
 bool Lv2Instance::addMidiEvent(int64_t frame, const uint8_t* bytes, uint32_t size) {
+    return addEvent(frame, map(LV2_MIDI_EVENT_URI), bytes, size);
+}
+
+bool Lv2Instance::addEvent(int64_t frame, LV2_URID type, const void* body, uint32_t size) {
     auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
     const uint32_t used = sizeof(LV2_Atom) + header->atom.size;
     if (used + atomEventStride(size) > kSequenceCapacity)
@@ -93,13 +106,17 @@ bool Lv2Instance::addMidiEvent(int64_t frame, const uint8_t* bytes, uint32_t siz
     auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(sequence.data()) + used);
     event->time.frames = frame;
     event->body.size = size;
-    event->body.type = map(LV2_MIDI_EVENT_URI);
-    std::memcpy(event + 1, bytes, size);
+    event->body.type = type;
+    std::memcpy(event + 1, body, size);
     header->atom.size += atomEventStride(size);
     return true;
 }
 
-void Lv2Instance::run(uint32_t frames) { descriptor->run(instance, frames); }
+void Lv2Instance::run(uint32_t frames) {
+    if (!output.empty())
+        reinterpret_cast<LV2_Atom*>(output.data())->size = static_cast<uint32_t>(output.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    descriptor->run(instance, frames);
+}
 
 const LV2_State_Interface* Lv2Instance::stateInterface() const {
     if (descriptor->extension_data == nullptr)

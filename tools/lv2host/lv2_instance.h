@@ -21,15 +21,21 @@ public:
               uint32_t portCount);
     const std::string& error() const { return message; }
     LV2_URID map(const char* uri);
+    // The mapping, for a user interface of the same plug-in, whose numbers must agree.
+    const LV2_URID_Map& uridMapFeature() const { return uridMap; }
 
     // Control ports are connected to values the host owns; set them before run.
     float& control(uint32_t port) { return controls[port]; }
     void connectAudio(uint32_t port, float* buffer);
     void connectSequence(uint32_t port);
+    // An atom output, its capacity given back to the plug-in before every run.
+    void connectOutputSequence(uint32_t port, uint32_t capacity);
+    const LV2_Atom_Sequence* outputSequence() const;
     void activate();
     // Empties the input sequence; events are then appended in frame order.
     void clearEvents();
     bool addMidiEvent(int64_t frame, const uint8_t* bytes, uint32_t size);
+    bool addEvent(int64_t frame, LV2_URID type, const void* body, uint32_t size);
     void run(uint32_t frames);
 
     // The state interface, or null.
@@ -45,5 +51,6 @@ private:
     LV2_URID_Map uridMap{};
     std::vector<float> controls;
     std::vector<uint64_t> sequence;  // eight-byte aligned, as the sequence layout needs
+    std::vector<uint64_t> output;
     std::string message;
 };

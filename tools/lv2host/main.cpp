@@ -65,10 +65,12 @@ int render(const Arguments& args) {
     }
     for (int index = 0; index < kParamCount; ++index)
         plugin.control(static_cast<uint32_t>(index)) = static_cast<float>(parameterDefault(index));
+    plugin.control(kClipOutputPort) = 1;
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     plugin.connectAudio(kLeftOutputPort, left.data());
     plugin.connectAudio(kRightOutputPort, right.data());
     plugin.connectSequence(kMidiInputPort);
+    plugin.connectOutputSequence(kNotifyPort, kNotifyCapacity);
     plugin.activate();
     // The ports' first values stand as the plug-in found them.
     plugin.run(0);
