@@ -1,6 +1,6 @@
 // Writes the descriptions of the LV2 bundle from the parameter table and a bank: manifest.ttl,
 // brelvox.ttl (the plug-in and its ports) and presets.ttl (one preset per program).
-// usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb | PATCH_TEXT.txt]
+// usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [--ui UI_BINARY_NAME] [BANK.mkzb | PATCH_TEXT.txt]
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/synth_engine.h"
 #include "lv2/uris.h"
 #include "lv2_shell/port_layout.h"
 #include "patch/bank_file.h"
@@ -28,7 +29,9 @@ constexpr const char* kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
@@ -116,14 +119,16 @@ std::string controlPort(uint32_t index, bool input, const std::string& symbol, c
     return port.str();
 }
 
-std::string pluginDescription() {
+// The plug-in with its ports; with an editor binary, also the editor.
+std::string pluginDescription(const std::string& uiBinary) {
     std::ostringstream ttl;
     ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
         << "    doap:name \"Brel Synth\" ;\n"
         << "    lv2:minorVersion 6 ;\n    lv2:microVersion 0 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore ;\n"
-        << "    lv2:extensionData state:interface ;\n    lv2:port ";
+        << "    lv2:extensionData state:interface ;\n"
+        << (uiBinary.empty() ? "" : "    ui:ui <" BRELVOX_LV2_UI_URI "> ;\n") << "    lv2:port ";
     for (int index = 0; index < kParamCount; ++index) {
         const int steps = parameterSteps(index);
         const bool named = parameterHasNamedValues(index);
@@ -141,25 +146,40 @@ std::string pluginDescription() {
         << controlPort(kPlayingProgramPort, false, "playing_program", "Playing Program", 0, kProgramCount - 1, false)
         << "\n    ] , [\n        a lv2:InputPort , atom:AtomPort ;\n        lv2:index " << kMidiInputPort << " ;\n"
         << "        lv2:symbol \"midi_in\" ;\n        lv2:name \"MIDI In\" ;\n"
-        << "        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent ;\n"
+        << "        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent , atom:Chunk ;\n"
         << "        lv2:designation lv2:control\n    ] , [\n        a lv2:OutputPort , lv2:AudioPort ;\n"
         << "        lv2:index " << kLeftOutputPort << " ;\n        lv2:symbol \"left\" ;\n"
         << "        lv2:name \"Left\"\n    ] , [\n        a lv2:OutputPort , lv2:AudioPort ;\n"
         << "        lv2:index " << kRightOutputPort << " ;\n        lv2:symbol \"right\" ;\n"
-        << "        lv2:name \"Right\"\n    ] .\n\n"
+        << "        lv2:name \"Right\"\n    ] , "
+        << controlPort(kClipOutputPort, true, "clip_output", "Clip Output", 1, 1, false) << " , lv2:toggled\n    ] , "
+        << controlPort(kSoundingVoicesPort, false, "sounding_voices", "Sounding Voices", 0, SynthEngine::kMaxVoices,
+                       false)
+        << "\n    ] , [\n        a lv2:OutputPort , atom:AtomPort ;\n        lv2:index " << kNotifyPort << " ;\n"
+        << "        lv2:symbol \"notify\" ;\n        lv2:name \"Notify\" ;\n"
+        << "        atom:bufferType atom:Sequence ;\n        atom:supports atom:Chunk ;\n"
+        << "        rsz:minimumSize " << kNotifyCapacity << "\n    ] .\n\n"
         << "<" BRELVOX_LV2_SESSION_KEY ">\n    a rdf:Property ;\n    rdfs:label \"session\" ;\n"
         << "    rdfs:comment \"Every program with its name, the current program and the global settings.\" ;\n"
         << "    rdfs:range atom:Chunk .\n\n"
         << "<" BRELVOX_LV2_PROGRAM_KEY ">\n    a rdf:Property ;\n    rdfs:label \"program\" ;\n"
         << "    rdfs:comment \"One program as an instrument chunk, given to the current program.\" ;\n"
         << "    rdfs:range atom:Chunk .\n";
+    if (!uiBinary.empty())
+        ttl << "\n<" BRELVOX_LV2_UI_URI ">\n    a ui:X11UI ;\n    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
+            << "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification [\n"
+            << "        ui:plugin <" BRELVOX_LV2_URI "> ;\n        lv2:symbol \"notify\" ;\n"
+            << "        ui:notifyType atom:Chunk\n    ] .\n";
     return ttl.str();
 }
 
-std::string manifest(const std::string& binary, const ProgramStore& store) {
+std::string manifest(const std::string& binary, const std::string& uiBinary, const ProgramStore& store) {
     std::ostringstream ttl;
     ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
         << "    lv2:binary <" << binary << "> ;\n    rdfs:seeAlso <brelvox.ttl> .\n";
+    if (!uiBinary.empty())
+        ttl << "\n<" BRELVOX_LV2_UI_URI ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary << "> ;\n"
+            << "    rdfs:seeAlso <brelvox.ttl> .\n";
     for (int program = 0; program < kProgramCount; ++program)
         ttl << "\n<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" BRELVOX_LV2_URI "> ;\n"
             << "    rdfs:label " << literal(store.program(program).name()) << " ;\n"
@@ -211,8 +231,16 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [BANK.mkzb | PATCH_TEXT.txt]\n");
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::string uiBinary;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "--ui") {
+            uiBinary = words[i + 1];
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    if (words.size() < 2 || words.size() > 3) {
+        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [--ui UI_BINARY_NAME] [BANK.mkzb | PATCH_TEXT.txt]\n");
         return 2;
     }
     std::set<std::string> symbols;
@@ -222,12 +250,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     ProgramStore store;
-    if (argc == 4 && !readPrograms(argv[3], store))
+    if (words.size() == 3 && !readPrograms(words[2], store))
         return 1;
-    const std::string folder = std::string(argv[1]) + "/";
-    if (!writeFile(folder + "manifest.ttl", manifest(argv[2], store)) ||
-        !writeFile(folder + "brelvox.ttl", pluginDescription()) || !writeFile(folder + "presets.ttl", presets(store))) {
-        std::fprintf(stderr, "lv2ttl: cannot write into %s\n", argv[1]);
+    const std::string folder = words[0] + "/";
+    if (!writeFile(folder + "manifest.ttl", manifest(words[1], uiBinary, store)) ||
+        !writeFile(folder + "brelvox.ttl", pluginDescription(uiBinary)) || !writeFile(folder + "presets.ttl", presets(store))) {
+        std::fprintf(stderr, "lv2ttl: cannot write into %s\n", words[0].c_str());
         return 1;
     }
     return 0;
