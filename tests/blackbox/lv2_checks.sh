@@ -54,13 +54,14 @@ expect "lv2-same-as-vst-with-default-bank" same_render bank "$here/lv2_phrase.tx
     "$work/with-bank/brelvox-headless.so" "$work/with-bank/brelvox.lv2" 512
 expect "lv2-default-bank-changes-the-sound" differ "$work/bank-vst.wav" "$work/lv2_phrase-512-vst.wav"
 
-factory=""
+factory="" editor=""
 [[ -f "$build/factory.mkzb" ]] && factory=1
+[[ -f "$build/brelvox.lv2/brelvox_ui.so" ]] && editor=1
 # Installed under a prefix and for one user, the bundle is whole (with the factory bank as its default
 # bank) and a host finds it there.
 installed() {
     local folder="$1/brelvox.lv2" file
-    for file in manifest.ttl brelvox.ttl presets.ttl brelvox.so ${factory:+default.mkzb}; do
+    for file in manifest.ttl brelvox.ttl presets.ttl brelvox.so ${editor:+brelvox_ui.so} ${factory:+default.mkzb}; do
         [[ -f "$folder/$file" ]] || { echo "missing $folder/$file"; return 1; }
     done
     LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx 'urn:tolvenar:brelvox'

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The LV2 bundle's editor in our own LV2 host under Xvfb: it shows the VST 2 editor's golden images,
+# and a slider drag reaches the plug-in as writes to the parameter's port.
+# usage: editor_lv2.sh BUILD-FOLDER WORKDIR (runs itself under xvfb-run when there is no display)
+set -u
+if [[ -z "${BRELVOX_XVFB:-}" ]]; then
+    # Without -noreset the server resets whenever its last client leaves, failing the next connection.
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
+fi
+[[ $# -eq 2 ]] || { echo "usage: editor_lv2.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
+build="$1" host="$1/lv2uihost" bundle="$1/brelvox.lv2" work="$2"
+mkdir -p "$work"
+source "$(dirname "$0")/editor_session.sh"
+
+opens_on_main_page() {
+    start_editor open "$host" "$bundle" --seconds 2 --png "$work/open.png" &&
+        screen_shows "$golden/editor_page0_main.png" && finish_editor &&
+        image_equals "$work/open.png" "$golden/editor_page0_main.png"
+}
+
+# The drag writes Oscillator A's pulse width port upwards from its default, and the plug-in keeps
+# the last value written.
+dragged_port() {
+    local writes last final
+    writes="$(sed -n 's/^port 16: //p' "$session_output")"
+    [[ -n "$writes" ]] || { echo "no write to port 16"; return 1; }
+    last="$(tail -n 1 <<<"$writes")"
+    final="$(parameter_value "$session_output" 16)"
+    echo "$(grep -c . <<<"$writes") writes to port 16, the last $last"
+    awk -v v="$last" -v f="$final" 'BEGIN { exit !(v > 128 && v == f) }'
+}
+
+tab_and_drag() {
+    start_editor drag "$host" "$bundle" --seconds 4 && sleep 0.5 &&
+        click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
+        drag "${pulse_width[@]}" 50 && finish_editor && dragged_port
+}
+
+check opens-on-main-page opens_on_main_page
+check osc-tab-and-slider-drag tab_and_drag
+[[ $failures -eq 0 ]]
