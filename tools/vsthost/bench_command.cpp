@@ -54,7 +54,7 @@ int benchCommand(const Arguments& args) {
     }
     plugin.close();
     const double audio = static_cast<double>(total) / rate;
-    std::printf("%d notes, %.3f audio seconds at %.0f Hz in blocks of %d: %.3f CPU seconds, %.5f CPU seconds per "
+    std::printf("%d notes, %.3f audio seconds at %.0f Hz in blocks of %d: %.3f CPU seconds, %.6f CPU seconds per "
                 "audio second\n",
                 notes, audio, static_cast<double>(rate), blockSize, cpu, cpu / audio);
     return 0;
