@@ -25,6 +25,7 @@ done
 amsynth=/usr/lib/vst/amsynth_vst.so
 zynaddsubfx=/usr/lib/vst/ZynAddSubFX.so
 pinned=(taskset -c "$core")
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 
 install_packages cmake g++ libx11-dev libbenchmark-dev python3 util-linux
 install_packages --no-install-recommends amsynth || echo "amsynth not installed"
@@ -34,7 +35,7 @@ install_packages --no-install-recommends zynaddsubfx-vst || echo "ZynAddSubFX no
 build_bench() {
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBRELVOX_BENCH=ON -DBRELVOX_TESTS=OFF -DBRELVOX_EDITOR=OFF \
         >/dev/null
-    cmake --build "$2" -j"$(nproc)" --target bench_engine_render brelvox-headless vsthost >/dev/null
+    cmake --build "$2" -j"$jobs" --target bench_engine_render brelvox-headless vsthost >/dev/null
 }
 
 build_bench "$root" "$folder"
@@ -94,7 +95,7 @@ if [[ $windows == 1 ]] && command -v wine >/dev/null && command -v i686-w64-ming
     for target in i686:win32 x86_64:win64; do
         cmake -S "$root" -B "$folder-${target#*:}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" \
             -DCMAKE_BUILD_TYPE=Release -DBRELVOX_EDITOR=OFF >/dev/null
-        cmake --build "$folder-${target#*:}" -j"$(nproc)" --target brelvox-headless vsthost >/dev/null
+        cmake --build "$folder-${target#*:}" -j"$jobs" --target brelvox-headless vsthost >/dev/null
     done
     for ((run = 1; run <= runs; ++run)); do
         for target in win32 win64; do
