@@ -168,10 +168,8 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
     }
     if (!clipOutput_)
         return;
-    for (int32_t i = 0; i < frames; ++i) {
-        left[i] = limitSample(left[i]);
-        right[i] = limitSample(right[i]);
-    }
+    limitSamples(left, frames);
+    limitSamples(right, frames);
 }
 
 void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames)

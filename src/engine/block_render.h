@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "dsp/noise_source.h"
 
@@ -19,10 +20,44 @@ inline void mixVoiceFrames(float* left, float* right, const int32_t (*frames)[2]
 }
 
 // Hard limit at +-0.99 without a branch; smaller values pass as they are.
-inline float limitSample(float x)
+inline float limitSampleExtended(float x)
 {
     constexpr long double kLimit = 0.99f;
     return static_cast<float>((std::fabs(x + kLimit) - std::fabs(x - kLimit)) * 0.5L);
+}
+
+// The same limit. Where x + 0.99 and x - 0.99 are exact in extended precision, the form above gives x itself,
+// or the limit, exactly (and +0 for -0); a test walks every float.
+inline float limitSample(float x)
+{
+    constexpr float kLimit = 0.99f;
+    const float magnitude = std::fabs(x);
+    if ((magnitude >= 0x1p-40f && magnitude < 0x1p40f) || magnitude == 0)
+        return std::min(std::max(x, -kLimit), kLimit) + 0.0f;
+    return limitSampleExtended(x);
+}
+
+// Limits a buffer in place, four samples at a time where all four take the exact form.
+inline void limitSamples(float* x, int32_t count)
+{
+    const __m128 limit = _mm_set1_ps(0.99f), negativeLimit = _mm_set1_ps(-0.99f), zero = _mm_setzero_ps();
+    const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 smallest = _mm_set1_ps(0x1p-40f), largest = _mm_set1_ps(0x1p40f);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 magnitude = _mm_and_ps(v, magnitudeMask);
+        const __m128 exact = _mm_or_ps(_mm_and_ps(_mm_cmpge_ps(magnitude, smallest), _mm_cmplt_ps(magnitude, largest)),
+                                       _mm_cmpeq_ps(magnitude, zero));
+        if (_mm_movemask_ps(exact) == 0xF) {
+            _mm_storeu_ps(x + i, _mm_add_ps(_mm_min_ps(_mm_max_ps(v, negativeLimit), limit), zero));
+        } else {
+            for (int32_t k = i; k < i + 4; ++k)
+                x[k] = limitSample(x[k]);
+        }
+    }
+    for (; i < count; ++i)
+        x[i] = limitSample(x[i]);
 }
 
 // A block's noise values, generated ahead in the order the voices take them (voice-major).

@@ -1,6 +1,12 @@
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <thread>
 #include <vector>
 
+#include "engine/block_render.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -19,6 +25,54 @@ bool anyNonZero(const std::vector<float>& samples, size_t from, size_t to)
 }
 
 } // namespace
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every float whose magnitude takes the exact form (2^-40 to 2^40, both signs), in buffers of consecutive bit
+// patterns: runs of four take the vector form, the tails the scalar one.
+TEST(BlockRender, LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm)
+{
+    constexpr uint32_t kFirst = (127 - 40) << 23, kEnd = (127 + 40) << 23, kBuffer = 4093;
+    constexpr uint64_t kPatterns = 2ull * (kEnd - kFirst);
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<uint64_t> mismatches(workers);
+    std::vector<uint32_t> firstMismatch(workers);
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            std::vector<float> buffer(kBuffer), expected(kBuffer);
+            const uint64_t end = kPatterns * (w + 1) / workers;
+            for (uint64_t start = kPatterns * w / workers; start < end; start += kBuffer) {
+                const auto count = static_cast<int32_t>(std::min<uint64_t>(kBuffer, end - start));
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint64_t n = start + i;
+                    const uint32_t pattern = (n & 1) << 31 | (kFirst + static_cast<uint32_t>(n >> 1));
+                    std::memcpy(&buffer[i], &pattern, sizeof pattern);
+                    expected[i] = limitSampleExtended(buffer[i]);
+                }
+                limitSamples(buffer.data(), count);
+                for (int32_t i = 0; i < count; ++i)
+                    if (!sameBits(buffer[i], expected[i]) && mismatches[w]++ == 0)
+                        std::memcpy(&firstMismatch[w], &expected[i], sizeof(float));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (unsigned w = 0; w < workers; ++w)
+        EXPECT_EQ(mismatches[w], 0u) << "first expected 0x" << std::hex << firstMismatch[w];
+}
+
+TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.5f, -0.0f, 0x1p-41f, -0x1p-41f, 1e-45f, 0x1p40f, -3e38f, inf, -inf, nan, 2.0f, -0.25f, 0.0f};
+    std::vector<float> buffer(std::begin(values), std::end(values));
+    limitSamples(buffer.data(), static_cast<int32_t>(buffer.size()));
+    for (size_t i = 0; i < buffer.size(); ++i)
+        EXPECT_TRUE(sameBits(buffer[i], limitSampleExtended(values[i]))) << values[i];
+    EXPECT_TRUE(sameBits(buffer[1], 0.0f)) << "-0 comes back as +0";
+}
 
 TEST_F(EngineTest, EmptyBlockChangesNothing)
 {
