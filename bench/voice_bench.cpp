@@ -42,7 +42,7 @@ struct VoicePool {
             v.masterGain = 0x7FFFFFFF;
             for (int index = kVoiceParamCount - 1; index >= 0; --index)
                 applyVoiceParameter(v, tables, index, patch[index], false);
-            strikeVoice(v, tables, 48.0f + 3 * n);
+            startVoiceNote(v, tables, 48 + 3 * n, true);
         }
     }
 
