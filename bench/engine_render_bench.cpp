@@ -32,8 +32,8 @@ void renderBlocks(benchmark::State& state, const PatchChanges& patch)
 {
     const int voiceCount = static_cast<int>(state.range(0));
     auto engine = std::make_unique<SynthEngine>();
-    engine->setParameterValue(SynthEngine::kNotelogic, voiceCount + 3, 0);
-    engine->setParameterValue(SynthEngine::kVolume, 255, 0);
+    engine->setParameterValue(param::kNotelogic, voiceCount + 3, 0);
+    engine->setParameterValue(param::kVolume, 255, 0);
     for (const auto& [index, value] : patch)
         engine->setParameterValue(index, value, 0);
     engine->selectProgram(0);
@@ -57,7 +57,7 @@ void engineHeavyPatch(benchmark::State& state) { renderBlocks(state, kHeavyPatch
 void engineIdle(benchmark::State& state)
 {
     auto engine = std::make_unique<SynthEngine>();
-    engine->setParameterValue(SynthEngine::kNotelogic, static_cast<int>(state.range(0)) + 3, 0);
+    engine->setParameterValue(param::kNotelogic, static_cast<int>(state.range(0)) + 3, 0);
     std::vector<float> left(kBlockFrames), right(kBlockFrames);
     for (auto _ : state) {
         engine->renderBlock(left.data(), right.data(), kBlockFrames);

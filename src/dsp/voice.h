@@ -7,15 +7,14 @@
 #include "dsp/oscillator.h"
 #include "dsp/rate_tables.h"
 #include "dsp/smoothing_entry.h"
+#include "patch/parameter_ids.h"
 
-// Routing word: destination d owns bit 2d (envelope A), 2d + 1 (modulator A), 16 + 2d and 17 + 2d (B).
+// Every destination's bits of one source: a source runs only while one of them is set.
 namespace routing_bits {
-constexpr uint32_t kEnvelopeA = 0x5555;
-constexpr uint32_t kEnvelopeB = 0x55550000;
-constexpr uint32_t kAmpEnvelopeA = 1u << 8;
-constexpr uint32_t kAmpEnvelopeB = 1u << 24;
-constexpr uint32_t kModulatorA = 0xAAAA;
-constexpr uint32_t kModulatorB = 0xAAAA0000;
+constexpr uint32_t kEnvelopeA = routing::sourceBits(routing::kEnvelopeA);
+constexpr uint32_t kEnvelopeB = routing::sourceBits(routing::kEnvelopeB);
+constexpr uint32_t kModulatorA = routing::sourceBits(routing::kModulatorA);
+constexpr uint32_t kModulatorB = routing::sourceBits(routing::kModulatorB);
 } // namespace routing_bits
 
 enum FilterMode : uint8_t { kFilterNone, kFilterLow, kFilterHigh, kFilterBand, kFilterNotch };
@@ -88,9 +87,10 @@ inline bool isVoiceSounding(Voice& v)
 {
     if (!v.active)
         return false;
-    Envelope* amplitude = v.routing & routing_bits::kAmpEnvelopeA ? &v.envA
-        : v.routing & routing_bits::kAmpEnvelopeB                  ? &v.envB
-                                                                   : nullptr;
+    using namespace routing;
+    Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA) ? &v.envA
+        : v.routing & bit(kAmplitude, kEnvelopeB)                 ? &v.envB
+                                                                  : nullptr;
     if (amplitude) {
         if (amplitude->active)
             return true;

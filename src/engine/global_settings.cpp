@@ -11,24 +11,24 @@ constexpr long double kTuneTop = 255;    // step of a whole semitone up
 void SynthEngine::applyGlobalSetting(int index, int step)
 {
     switch (index) {
-    case kNotelogic:
+    case param::kNotelogic:
         setNotelogic(step);
         break;
-    case kTranspose:
+    case param::kTranspose:
         transpose_ = static_cast<float>(step - kTransposeCentre);
         refreshPitches();
         break;
-    case kTune: {
+    case param::kTune: {
         // A square law gives fine steps around the centre.
         const long double e = (step / kTuneTop - 0.5L) * 2;
         tune_ = static_cast<float>(step >= kTuneCentre ? e * e : -e * e);
         refreshPitches();
         break;
     }
-    case kVolume:
+    case param::kVolume:
         setVolume(step);
         break;
-    case kBendRange:
+    case param::kBendRange:
         // The held bend keeps its old range until the wheel moves again.
         bendRange_ = static_cast<float>(step + 1);
         break;

@@ -9,10 +9,11 @@ namespace {
 // The question isVoiceSounding asks, without retiring the voice: counting must not change the sound.
 bool stillSounds(const Voice& v)
 {
+    using namespace routing;
     if (!v.active)
         return false;
-    const Envelope* amplitude = v.routing & routing_bits::kAmpEnvelopeA ? &v.envA
-        : v.routing & routing_bits::kAmpEnvelopeB                       ? &v.envB
+    const Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA) ? &v.envA
+        : v.routing & bit(kAmplitude, kEnvelopeB)                       ? &v.envB
                                                                         : nullptr;
     return amplitude ? amplitude->active != 0 : v.gate || v.gateLevel >= 0x1FFFFF;
 }
@@ -93,10 +94,10 @@ void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int sca
 
 void SynthEngine::applyVelocityRouteIfOn(int v, int velocity)
 {
-    const int route = globalValues_[kVelocityRoute - kFirstGlobal];
+    const int route = globalValues_[param::kVelocityRoute - kFirstGlobal];
     if (route != 0)
-        applyVelocityRoute(v, velocity, route - 1, globalValues_[kVelocityScale - kFirstGlobal],
-            globalValues_[kVelocityOffset - kFirstGlobal]);
+        applyVelocityRoute(v, velocity, route - 1, globalValues_[param::kVelocityScale - kFirstGlobal],
+            globalValues_[param::kVelocityOffset - kFirstGlobal]);
 }
 
 void SynthEngine::refreshPitches()

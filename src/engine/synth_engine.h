@@ -6,6 +6,7 @@
 #include "dsp/rate_tables.h"
 #include "dsp/voice.h"
 #include "engine/note_bookkeeping.h"
+#include "patch/parameter_ids.h"
 #include "patch/parameter_table.h"
 #include "patch/program_store.h"
 
@@ -15,17 +16,7 @@ class NoiseStream;
 class SynthEngine {
 public:
     static constexpr int kMaxVoices = 16;
-    static constexpr int kFirstGlobal = kProgramParamCount;
-
-    // Global setting indices.
-    static constexpr int kNotelogic = 72;
-    static constexpr int kTranspose = 73;
-    static constexpr int kTune = 74;
-    static constexpr int kVolume = 75;
-    static constexpr int kBendRange = 76;
-    static constexpr int kVelocityRoute = 77;
-    static constexpr int kVelocityScale = 78;
-    static constexpr int kVelocityOffset = 79;
+    static constexpr int kFirstGlobal = param::kNotelogic;
 
     SynthEngine();
     SynthEngine(const SynthEngine&) = delete;

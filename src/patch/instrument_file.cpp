@@ -13,40 +13,56 @@ constexpr int8_t kCurrentVersion = 7;
 constexpr int8_t kOldestVersion = 3;
 constexpr uint32_t kNameOffset = 9;
 constexpr uint8_t kKeytrackOff = 4;
+// Version 3 had no "Range"; its files play at the default range.
+constexpr uint8_t kVersion3Range = 2;
+// Versions 4 and 5 had no keytrack in the envelopes and modulators; version 3 had no "Range" either.
+constexpr uint32_t kVersion4ValueCount = kProgramParamCount - 4;
 
 uint32_t storedValueCount(int version) {
-    if (version >= 6) return 72;
-    return version >= 4 ? 68 : 67;
+    if (version >= 6) return kProgramParamCount;
+    return version >= 4 ? kVersion4ValueCount : kVersion4ValueCount - 1;
 }
 
-// Brings the stored bytes of an older version into the current layout, step by step.
+// Brings the stored bytes of an older version into the current layout, step by step; each step
+// names the places as they stand when it runs.
 void upgradeValues(uint8_t* values, int version) {
-    if (version == 4) std::swap(values[7], values[9]);
+    using namespace param;
+    if (version == 4) std::swap(values[kGlideSwitch], values[kRange]);
     if (version < 5) {
-        for (const int index : {3, 6, 14, 20, 29, 42}) values[index] = static_cast<uint8_t>((values[index] >> 1) + 128);
+        // Unipolar depths become the upper half of centred ones. The places are those of the current
+        // layout, so the byte converted at the pitch depth's place is the one the rotation below makes
+        // "Osc Sync Mode".
+        for (const int index : {kAmpModulatorDepth, kPanModulatorDepth, kPitchModulatorDepth, kWidthModulatorDepth,
+                                kDetuneModulatorDepth, kFilterModulatorDepth})
+            values[index] = static_cast<uint8_t>((values[index] >> 1) + 128);
     }
     if (version < 6) {
-        values[36] = static_cast<uint8_t>(values[36] + 4);
-        std::memmove(values + 65, values + 62, 6);
-        std::memmove(values + 58, values + 56, 6);
-        std::memmove(values + 53, values + 52, 4);
-        for (const int index : {52, 57, 64, 71}) values[index] = kKeytrackOff;
+        values[kFilterKeytrack] = static_cast<uint8_t>(values[kFilterKeytrack] + 4);
+        // Every envelope and modulator gains a keytrack at its end: the groups after one move up.
+        std::memmove(values + kModBSpeed, values + kModBSpeed - 3, kModBKeytrack - kModBSpeed);
+        std::memmove(values + kModASpeed, values + kModASpeed - 2, kModAKeytrack - kModASpeed);
+        std::memmove(values + kEnvBAttack, values + kEnvBAttack - 1, kEnvBKeytrack - kEnvBAttack);
+        for (const int index : {kEnvAKeytrack, kEnvBKeytrack, kModAKeytrack, kModBKeytrack})
+            values[index] = kKeytrackOff;
     }
     if (version < 7) {
-        const uint8_t last = values[14];
-        std::memmove(values + 11, values + 10, 4);
-        values[10] = last;
+        // "Osc Sync Mode" moves from the end of the oscillator group to the front of its routing.
+        const uint8_t syncMode = values[kPitchModulatorDepth];
+        std::memmove(values + kPitchEnvelopeSelect, values + kOscSyncMode, kPitchModulatorDepth - kOscSyncMode);
+        values[kOscSyncMode] = syncMode;
     }
 }
 
 // Places the stored bytes of version by their layout.
 void unpackValues(uint8_t* values, const uint8_t* stored, int version) {
+    using namespace param;
     if (version == 3) {
-        std::memcpy(values, stored, 7);
-        values[8] = stored[7];
-        values[7] = stored[8];
-        values[9] = 2;
-        std::memcpy(values + 10, stored + 9, 58);
+        // Glide's rate came before its switch, and "Range" did not exist.
+        std::memcpy(values, stored, kGlideSwitch);
+        values[kGlideRate] = stored[kGlideSwitch];
+        values[kGlideSwitch] = stored[kGlideRate];
+        values[kRange] = kVersion3Range;
+        std::memcpy(values + kOscSyncMode, stored + kRange, kVersion4ValueCount - kOscSyncMode);
     } else {
         std::memcpy(values, stored, storedValueCount(version));
     }

@@ -6,9 +6,6 @@
 
 class ProgramStore;
 
-constexpr int kParamCount = 80;
-constexpr int kGlobalParamCount = 8;
-
 // Number of distinct values; 256 for any index outside the table.
 int parameterSteps(int index);
 // The value a new program (or, for 72 to 79, the engine) starts with; 0 outside the table.

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "patch/parameter_ids.h"
+
 constexpr int kProgramCount = 128;
-constexpr int kProgramParamCount = 72;
 // The longest name an instrument chunk can carry; longer names are cut when stored.
 constexpr uint32_t kMaxNameLength = 127;
 

@@ -145,10 +145,10 @@ TEST(BlockRender, BlockSizeDoesNotChangeOutput)
     std::vector<float> reference;
     for (int32_t blockSize : blockSizes) {
         auto engine = std::make_unique<SynthEngine>();
-        engine->setParameterValue(SynthEngine::kNotelogic, 0, 0);
+        engine->setParameterValue(param::kNotelogic, 0, 0);
         engine->setParameterValue(33, 200, 0); // noise into the mix
         engine->setParameterValue(51, 20, 0);  // a release that ends inside the run
-        engine->setParameterValue(SynthEngine::kVolume, 255, 0);
+        engine->setParameterValue(param::kVolume, 255, 0);
         engine->handleMidiMessage(noteOnMessage(48));
         std::vector<float> left(kFrames), right(kFrames);
         const auto renderRange = [&](int32_t from, int32_t to) {

@@ -20,7 +20,7 @@ protected:
     SynthEngine& engine() { return *engine_; }
     Voice& voice(int v) { return engine_->voice(v); }
 
-    void setNotelogic(int step) { engine_->setParameterValue(SynthEngine::kNotelogic, step, 0); }
+    void setNotelogic(int step) { engine_->setParameterValue(param::kNotelogic, step, 0); }
 
     // The voice the key was last given to, or -1.
     int voiceOf(int note) const { return engine_->notes().noteToVoice[note] - 1; }

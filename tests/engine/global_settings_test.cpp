@@ -86,19 +86,19 @@ TEST_F(EngineTest, TuneStepsAndPitchRefresh)
         float tune;
     } rows[] = {{0, -1.0f}, {127, -kSmallestTune}, {128, kSmallestTune}, {255, 1.0f}};
     for (const auto& row : rows) {
-        engine().setParameterValue(SynthEngine::kTune, row.step, 0);
+        engine().setParameterValue(param::kTune, row.step, 0);
         EXPECT_FLOAT_EQ(engine().tune(), row.tune) << "step " << row.step;
     }
     engine().handleMidiMessage(noteOnMessage(60));
     EXPECT_EQ(voice(7).pitchTarget, expectedPitchTarget(engine(), 61.0f));
-    engine().setParameterValue(SynthEngine::kTune, 0, 0);
+    engine().setParameterValue(param::kTune, 0, 0);
     EXPECT_EQ(voice(7).pitchTarget, expectedPitchTarget(engine(), 59.0f));
 }
 
 TEST_F(EngineTest, TransposeShiftsSoundingVoices)
 {
     engine().handleMidiMessage(noteOnMessage(60));
-    engine().setParameterValue(SynthEngine::kTranspose, 44, 0);
+    engine().setParameterValue(param::kTranspose, 44, 0);
     EXPECT_EQ(engine().transpose(), 12.0f);
     EXPECT_EQ(voice(7).pitchTarget, expectedPitchTarget(engine(), static_cast<float>(72.0L + kSmallestTune)));
     EXPECT_EQ(voice(7).keyPosition, (72 - 48) * 32);
@@ -106,10 +106,10 @@ TEST_F(EngineTest, TransposeShiftsSoundingVoices)
 
 TEST_F(EngineTest, VolumeEndsOfRange)
 {
-    engine().setParameterValue(SynthEngine::kVolume, 0, 0);
+    engine().setParameterValue(param::kVolume, 0, 0);
     for (int v = 0; v < engine().voiceCount(); ++v)
         EXPECT_EQ(voice(v).masterGain, 0) << "voice " << v;
-    engine().setParameterValue(SynthEngine::kVolume, 255, 0);
+    engine().setParameterValue(param::kVolume, 255, 0);
     for (int v = 0; v < engine().voiceCount(); ++v)
         EXPECT_EQ(voice(v).masterGain, 2147483647) << "voice " << v;
     // A rebuilt pool takes the stored volume again.
@@ -122,7 +122,7 @@ TEST_F(EngineTest, BendRangeChangeKeepsHeldBend)
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(midiMessage(0xE0, 0, 0));
     const float pitch = voice(7).pitchTarget;
-    engine().setParameterValue(SynthEngine::kBendRange, 11, 0);
+    engine().setParameterValue(param::kBendRange, 11, 0);
     EXPECT_EQ(engine().bendRange(), 12.0f);
     EXPECT_EQ(engine().bend(), -2.0f);
     EXPECT_EQ(voice(7).pitchTarget, pitch);
@@ -212,8 +212,8 @@ TEST_F(EngineTest, ProgramParameterGlidesOnSoundingVoice)
 
 TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored)
 {
-    engine().setParameterValue(SynthEngine::kVelocityScale, 300, 0);
-    EXPECT_EQ(engine().getParameterValue(SynthEngine::kVelocityScale, 0), 300 & 255);
+    engine().setParameterValue(param::kVelocityScale, 300, 0);
+    EXPECT_EQ(engine().getParameterValue(param::kVelocityScale, 0), 300 & 255);
     engine().setParameterValue(80, 5, 0);
     engine().setParameterValue(-1, 5, 0);
     EXPECT_EQ(engine().getParameterValue(80, 0), 0);
@@ -222,8 +222,8 @@ TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored)
 
 TEST_F(EngineTest, ResetRestoresGlobalDefaults)
 {
-    engine().setParameterValue(SynthEngine::kTranspose, 40, 0);
-    engine().setParameterValue(SynthEngine::kNotelogic, 2, 0);
+    engine().setParameterValue(param::kTranspose, 40, 0);
+    engine().setParameterValue(param::kNotelogic, 2, 0);
     engine().handleMidiMessage(midiMessage(0xE0, 0, 0));
     engine().handleMidiMessage(noteOnMessage(60));
     engine().reset();

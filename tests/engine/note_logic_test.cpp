@@ -211,17 +211,17 @@ TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly)
         {128, 128, 127, 100, 102}, // the default offset adds 255/127 + 0.5
         {0, 0, 127, 200, 0},       // limited to 0
     };
-    engine().setParameterValue(SynthEngine::kVelocityRoute, 1, 0);
+    engine().setParameterValue(param::kVelocityRoute, 1, 0);
     for (const Row& row : rows) {
-        engine().setParameterValue(SynthEngine::kVelocityScale, row.scale, 0);
-        engine().setParameterValue(SynthEngine::kVelocityOffset, row.offset, 0);
+        engine().setParameterValue(param::kVelocityScale, row.scale, 0);
+        engine().setParameterValue(param::kVelocityOffset, row.offset, 0);
         engine().programs().program(0).value(0) = static_cast<uint8_t>(row.stored);
         engine().handleMidiMessage(noteOnMessage(60, row.velocity));
         EXPECT_EQ(voice(7).outputLevel, row.expected << 23) << "scale " << row.scale << " stored " << row.stored;
         EXPECT_EQ(engine().programs().program(0).value(0), row.stored);
     }
     // The next trigger reloads the program first, so the offset does not build up.
-    engine().setParameterValue(SynthEngine::kVelocityRoute, 0, 0);
+    engine().setParameterValue(param::kVelocityRoute, 0, 0);
     engine().handleMidiMessage(noteOnMessage(60));
     EXPECT_EQ(voice(7).outputLevel, 200 << 23);
 }

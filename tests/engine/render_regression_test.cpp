@@ -22,8 +22,8 @@ struct PhraseCase {
 uint64_t phraseHash(const PhraseCase& c)
 {
     auto engine = std::make_unique<SynthEngine>();
-    engine->setParameterValue(SynthEngine::kNotelogic, 8 + 3, 0);
-    engine->setParameterValue(SynthEngine::kVolume, 200, 0);
+    engine->setParameterValue(param::kNotelogic, 8 + 3, 0);
+    engine->setParameterValue(param::kVolume, 200, 0);
     for (const auto& [index, value] : c.changes)
         engine->setParameterValue(index, value, 0);
     engine->selectProgram(0);
