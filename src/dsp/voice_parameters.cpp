@@ -6,6 +6,7 @@
 #include "dsp/fixed_point.h"
 #include "dsp/power.h"
 #include "dsp/smoothing.h"
+#include "patch/parameter_ids.h"
 
 namespace {
 
@@ -14,10 +15,20 @@ constexpr int kCoarseTuneTop = 62;
 constexpr int kKeytrackTop = 8;
 
 // Select parameters: bit 0 of the value picks the A source, bit 1 the B source.
-void setSelect(Voice& v, int bitA, int value)
+void setSelect(Voice& v, uint32_t a, uint32_t b, int value)
 {
-    const uint32_t a = 1u << bitA, b = 1u << (bitA + 16);
     v.routing = (v.routing & ~(a | b)) | (value & 1 ? a : 0) | (value & 2 ? b : 0);
+}
+
+void selectEnvelopes(Voice& v, routing::Destination destination, int value)
+{
+    setSelect(v, routing::bit(destination, routing::kEnvelopeA), routing::bit(destination, routing::kEnvelopeB), value);
+}
+
+void selectModulators(Voice& v, routing::Destination destination, int value)
+{
+    setSelect(v, routing::bit(destination, routing::kModulatorA), routing::bit(destination, routing::kModulatorB),
+        value);
 }
 
 int32_t pitchModulatorDepth(int value)
@@ -65,26 +76,30 @@ int32_t filterKeytrackOf(int value)
     return value > 4 ? 1 << (value - 4) : -(1 << (4 - value));
 }
 
+// offset counts from the group's first parameter; both envelopes' groups have one layout.
 void applyEnvelopeParameter(Envelope& envelope, float& keyScale, int offset, int value)
 {
+    using namespace param;
     switch (offset) {
-    case 0: envelope.setAttack(value); break;
-    case 1: envelope.setDecay(value); break;
-    case 2: envelope.setSustain(value); break;
-    case 3: envelope.setRelease(value); break;
+    case kEnvAAttack - kEnvAAttack: envelope.setAttack(value); break;
+    case kEnvADecay - kEnvAAttack: envelope.setDecay(value); break;
+    case kEnvASustain - kEnvAAttack: envelope.setSustain(value); break;
+    case kEnvARelease - kEnvAAttack: envelope.setRelease(value); break;
     default: keyScale = keyTrackFactor(value); break;
     }
 }
 
+// offset counts from the group's first parameter; both modulators' groups have one layout.
 void applyModulatorParameter(Modulator& modulator, float& keyScale, int offset, int value, const RateTables& tables)
 {
+    using namespace param;
     switch (offset) {
-    case 0: modulator.setSpeed(modulatorSpeed(value, tables)); break;
-    case 1: modulator.setDelay(static_cast<uint32_t>(4 * value * value + 256)); break;
-    case 2: modulator.shape = static_cast<int8_t>(value); break;
-    case 3: modulator.setWidth(value); break;
-    case 4: modulator.setPolarity(value - 1); break;
-    case 5: modulator.keySync = static_cast<int8_t>(value & 1); break;
+    case kModASpeed - kModASpeed: modulator.setSpeed(modulatorSpeed(value, tables)); break;
+    case kModADelay - kModASpeed: modulator.setDelay(static_cast<uint32_t>(4 * value * value + 256)); break;
+    case kModAShape - kModASpeed: modulator.shape = static_cast<int8_t>(value); break;
+    case kModAWidth - kModASpeed: modulator.setWidth(value); break;
+    case kModAMode - kModASpeed: modulator.setPolarity(value - 1); break;
+    case kModASync - kModASpeed: modulator.keySync = static_cast<int8_t>(value & 1); break;
     default: keyScale = keyTrackFactor(value); break;
     }
 }
@@ -95,65 +110,68 @@ float keyTrackFactor(int value) { return static_cast<float>(filterKeytrackOf(val
 
 void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth)
 {
+    using namespace param;
+    using routing::kAmplitude, routing::kCutoff, routing::kDetuneB, routing::kPanning, routing::kPitch,
+        routing::kWidthA;
     auto smoothed = [&](int32_t& field, int32_t target) { setSmoothed(v, field, target, smooth); };
     switch (index) {
-    case 0: smoothed(v.outputLevel, value << 23); break;
-    case 1: setSelect(v, 8, value); break;
-    case 2: setSelect(v, 9, value); break;
-    case 3: smoothed(v.ampModDepth, depthOf(value)); break;
-    case 4: smoothed(v.panPosition, value << 8); break;
-    case 5: setSelect(v, 11, value); break;
-    case 6: smoothed(v.panModDepth, depthOf(value)); break;
-    case 7: v.glideOn = static_cast<uint8_t>(value & 1); break;
-    case 8: setGlideRate(v, value, tables); break;
-    case 9: v.octaveFactor = 4.0f / power(2, 4 - value); break;
-    case 10: setSyncMode(v, value); break;
-    case 11: setSelect(v, 0, value); break;
-    case 12: smoothed(v.pitchEnvDepth, depthOf(value)); break;
-    case 13: setSelect(v, 1, value); break;
-    case 14: smoothed(v.pitchModDepth, pitchModulatorDepth(value)); break;
-    case 15: v.oscA.waveform = static_cast<int8_t>(value); break;
-    case 16: smoothed(v.pulseWidthA, value << 23); break;
-    case 17: setSelect(v, 2, value); break;
-    case 18: smoothed(v.widthEnvDepth, depthOf(value)); break;
-    case 19: setSelect(v, 3, value); break;
-    case 20: smoothed(v.widthModDepth, depthOf(value)); break;
-    case 21: v.oscB.waveform = static_cast<int8_t>(value); break;
-    case 22: smoothed(v.pulseWidthB, value << 23); break;
-    case 23: v.oscBKeytrack = static_cast<uint8_t>(value & 1); break;
-    case 24: v.detuneIndex = ((std::min(value, kCoarseTuneTop) + 1) << 6) | (v.detuneIndex & 63); break;
-    case 25: v.detuneIndex = (v.detuneIndex & 0xFC0) | (value & 63); break;
-    case 26: setSelect(v, 4, value); break;
-    case 27: smoothed(v.detuneEnvDepth, depthOf(value)); break;
-    case 28: setSelect(v, 5, value); break;
-    case 29: smoothed(v.detuneModDepth, depthOf(value)); break;
-    case 30: v.levelA = value * 131072.0f; break;
-    case 31: v.levelB = value * 131072.0f; break;
-    case 32: v.ringMod = value != 0; break;
-    case 33: smoothed(v.noiseLevel, value << 23); break;
-    case 34: v.filterMode = static_cast<uint8_t>(value); break;
-    case 35: v.filterTrigger = static_cast<uint8_t>(value & 1); break;
-    case 36: v.filterKeytrack = filterKeytrackOf(value); break;
-    case 37: smoothed(v.cutoff, value * 257); break;
-    case 38: smoothed(v.resonance, resonanceDamping(value)); break;
-    case 39: setSelect(v, 6, value); break;
-    case 40: smoothed(v.cutoffEnvDepth, depthOf(value)); break;
-    case 41: setSelect(v, 7, value); break;
-    case 42: smoothed(v.cutoffModDepth, depthOf(value)); break;
-    case 43: v.shaperMode = (v.shaperMode & ~3) | (value & 3); break;
-    case 44: setShaperDepth(v, value); break;
-    case 45: v.shaperMode = (v.shaperMode & 3) | ((value & 3) << 2); break;
-    case 46: smoothed(v.shaperCoef, tables.cutoffCoefficient[16 * value]); break;
-    case 47: smoothed(v.shaperResonance, resonanceDamping(value)); break;
+    case kAmpOutput: smoothed(v.outputLevel, value << 23); break;
+    case kAmpEnvelopeSelect: selectEnvelopes(v, kAmplitude, value); break;
+    case kAmpModulatorSelect: selectModulators(v, kAmplitude, value); break;
+    case kAmpModulatorDepth: smoothed(v.ampModDepth, depthOf(value)); break;
+    case kPanOutput: smoothed(v.panPosition, value << 8); break;
+    case kPanModulatorSelect: selectModulators(v, kPanning, value); break;
+    case kPanModulatorDepth: smoothed(v.panModDepth, depthOf(value)); break;
+    case kGlideSwitch: v.glideOn = static_cast<uint8_t>(value & 1); break;
+    case kGlideRate: setGlideRate(v, value, tables); break;
+    case kRange: v.octaveFactor = 4.0f / power(2, 4 - value); break;
+    case kOscSyncMode: setSyncMode(v, value); break;
+    case kPitchEnvelopeSelect: selectEnvelopes(v, kPitch, value); break;
+    case kPitchEnvelopeDepth: smoothed(v.pitchEnvDepth, depthOf(value)); break;
+    case kPitchModulatorSelect: selectModulators(v, kPitch, value); break;
+    case kPitchModulatorDepth: smoothed(v.pitchModDepth, pitchModulatorDepth(value)); break;
+    case kOscAWaveform: v.oscA.waveform = static_cast<int8_t>(value); break;
+    case kOscAPulseWidth: smoothed(v.pulseWidthA, value << 23); break;
+    case kWidthEnvelopeSelect: selectEnvelopes(v, kWidthA, value); break;
+    case kWidthEnvelopeDepth: smoothed(v.widthEnvDepth, depthOf(value)); break;
+    case kWidthModulatorSelect: selectModulators(v, kWidthA, value); break;
+    case kWidthModulatorDepth: smoothed(v.widthModDepth, depthOf(value)); break;
+    case kOscBWaveform: v.oscB.waveform = static_cast<int8_t>(value); break;
+    case kOscBPulseWidth: smoothed(v.pulseWidthB, value << 23); break;
+    case kOscBKeytrack: v.oscBKeytrack = static_cast<uint8_t>(value & 1); break;
+    case kOscBCoarseTune: v.detuneIndex = ((std::min(value, kCoarseTuneTop) + 1) << 6) | (v.detuneIndex & 63); break;
+    case kOscBFineTune: v.detuneIndex = (v.detuneIndex & 0xFC0) | (value & 63); break;
+    case kDetuneEnvelopeSelect: selectEnvelopes(v, kDetuneB, value); break;
+    case kDetuneEnvelopeDepth: smoothed(v.detuneEnvDepth, depthOf(value)); break;
+    case kDetuneModulatorSelect: selectModulators(v, kDetuneB, value); break;
+    case kDetuneModulatorDepth: smoothed(v.detuneModDepth, depthOf(value)); break;
+    case kMixerOscA: v.levelA = value * 131072.0f; break;
+    case kMixerOscB: v.levelB = value * 131072.0f; break;
+    case kMixerRingmod: v.ringMod = value != 0; break;
+    case kMixerNoise: smoothed(v.noiseLevel, value << 23); break;
+    case kFilterMode: v.filterMode = static_cast<uint8_t>(value); break;
+    case kFilterTrigger: v.filterTrigger = static_cast<uint8_t>(value & 1); break;
+    case kFilterKeytrack: v.filterKeytrack = filterKeytrackOf(value); break;
+    case kFilterFrequency: smoothed(v.cutoff, value * 257); break;
+    case kFilterResonance: smoothed(v.resonance, resonanceDamping(value)); break;
+    case kFilterEnvelopeSelect: selectEnvelopes(v, kCutoff, value); break;
+    case kFilterEnvelopeDepth: smoothed(v.cutoffEnvDepth, depthOf(value)); break;
+    case kFilterModulatorSelect: selectModulators(v, kCutoff, value); break;
+    case kFilterModulatorDepth: smoothed(v.cutoffModDepth, depthOf(value)); break;
+    case kShaperMode: v.shaperMode = (v.shaperMode & ~3) | (value & 3); break;
+    case kShaperDepth: setShaperDepth(v, value); break;
+    case kShaperFilter: v.shaperMode = (v.shaperMode & 3) | ((value & 3) << 2); break;
+    case kShaperFrequency: smoothed(v.shaperCoef, tables.cutoffCoefficient[16 * value]); break;
+    case kShaperResonance: smoothed(v.shaperResonance, resonanceDamping(value)); break;
     default:
-        if (index >= 48 && index <= 52)
-            applyEnvelopeParameter(v.envA, v.envKeyScaleA, index - 48, value);
-        else if (index >= 53 && index <= 57)
-            applyEnvelopeParameter(v.envB, v.envKeyScaleB, index - 53, value);
-        else if (index >= 58 && index <= 64)
-            applyModulatorParameter(v.modA, v.modKeyScaleA, index - 58, value, tables);
-        else if (index >= 65 && index <= 71)
-            applyModulatorParameter(v.modB, v.modKeyScaleB, index - 65, value, tables);
+        if (index >= kEnvAAttack && index <= kEnvAKeytrack)
+            applyEnvelopeParameter(v.envA, v.envKeyScaleA, index - kEnvAAttack, value);
+        else if (index >= kEnvBAttack && index <= kEnvBKeytrack)
+            applyEnvelopeParameter(v.envB, v.envKeyScaleB, index - kEnvBAttack, value);
+        else if (index >= kModASpeed && index <= kModAKeytrack)
+            applyModulatorParameter(v.modA, v.modKeyScaleA, index - kModASpeed, value, tables);
+        else if (index >= kModBSpeed && index <= kModBKeytrack)
+            applyModulatorParameter(v.modB, v.modKeyScaleB, index - kModBSpeed, value, tables);
         break;
     }
 }

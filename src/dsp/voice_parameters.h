@@ -2,8 +2,11 @@
 
 #include "dsp/rate_tables.h"
 #include "dsp/voice.h"
+#include "patch/parameter_ids.h"
 
-constexpr int kVoiceParamCount = 72;
+// The parameters applyVoiceParameter gives an effect: every one a program stores.
+constexpr int kVoiceParamCount = param::kModBKeytrack + 1;
+static_assert(kVoiceParamCount == kProgramParamCount, "a program value the voice ignores, or one it lacks");
 
 // Applies one per-program parameter value to a voice; continuous destinations glide when smooth is set.
 void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth);

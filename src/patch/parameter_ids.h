@@ -102,10 +102,11 @@ enum Id : int {
 
 } // namespace param
 
-constexpr int kProgramParamCount = param::kModBKeytrack + 1;
-constexpr int kGlobalParamCount = param::kVelocityOffset - param::kNotelogic + 1;
+// Every parameter before the global settings is stored in each program and in the files.
+constexpr int kProgramParamCount = param::kNotelogic;
+constexpr int kGlobalParamCount = param::kVelocityOffset + 1 - param::kNotelogic;
 constexpr int kParamCount = kProgramParamCount + kGlobalParamCount;
-static_assert(kProgramParamCount == 72 && param::kNotelogic == kProgramParamCount && kParamCount == 80);
+static_assert(kProgramParamCount == 72 && kParamCount == 80, "the host and the file formats count on these");
 
 // Routing word: each destination owns one bit per source. The select parameters write them; a
 // destination's modulation is on while one of its bits is set.
