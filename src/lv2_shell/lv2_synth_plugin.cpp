@@ -46,11 +46,6 @@ Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const 
     engine.setSampleRate(static_cast<float>(sampleRate));
 }
 
-Lv2SynthPlugin::~Lv2SynthPlugin() {
-    delete pendingChange.exchange(nullptr);
-    discardRetired();
-}
-
 void Lv2SynthPlugin::loadDefaultBank(const char* bundlePath) {
     if (bundlePath == nullptr || bundlePath[0] == 0)
         return;
@@ -136,14 +131,10 @@ void Lv2SynthPlugin::takeOver(const StateChange& change) {
 }
 
 void Lv2SynthPlugin::applyStateChange() {
-    // The last change handed back has to be freed first, outside this thread.
-    if (retiredChange.load(std::memory_order_acquire) != nullptr)
-        return;
-    StateChange* change = pendingChange.exchange(nullptr, std::memory_order_acq_rel);
+    const StateChange* change = restored.take();
     if (change == nullptr)
         return;
     takeOver(*change);
-    retiredChange.store(change, std::memory_order_release);
     // An open editor shows the restored programs.
     notifyWanted = true;
 }
@@ -231,8 +222,6 @@ void Lv2SynthPlugin::writeNotify() {
 
 // State, off the audio thread.
 
-void Lv2SynthPlugin::discardRetired() { delete retiredChange.exchange(nullptr, std::memory_order_acq_rel); }
-
 void Lv2SynthPlugin::snapshot(SessionState& state) {
     std::lock_guard<std::mutex> lock(storeMutex);
     ProgramStore& store = engine.programs();
@@ -241,7 +230,7 @@ void Lv2SynthPlugin::snapshot(SessionState& state) {
     std::memcpy(state.globals, engine.globalValues(), kGlobalParamCount);
     state.currentProgram = currentProgram.load(std::memory_order_relaxed);
     // A restored state not yet taken over is what the instance is about to be.
-    if (const StateChange* change = pendingChange.load(std::memory_order_acquire)) {
+    if (const StateChange* change = restored.waiting()) {
         if (change->wholeSession) {
             for (int32_t n = 0; n < kProgramCount; ++n)
                 copyProgramInto(state.programs.program(n), change->session.programs.program(n));
@@ -254,7 +243,6 @@ void Lv2SynthPlugin::snapshot(SessionState& state) {
 }
 
 LV2_State_Status Lv2SynthPlugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
-    discardRetired();
     auto state = std::make_unique<SessionState>();
     snapshot(*state);
     std::vector<uint8_t> bytes(writeSessionState(nullptr, *state));
@@ -263,28 +251,28 @@ LV2_State_Status Lv2SynthPlugin::save(LV2_State_Store_Function store, LV2_State_
 }
 
 LV2_State_Status Lv2SynthPlugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
-    discardRetired();
-    auto change = std::make_unique<StateChange>();
+    // Read into the hand-over's free record, published only when whole.
+    StateChange& change = restored.filling();
     size_t size = 0;
     uint32_t type = 0;
     uint32_t flags = 0;
     if (const void* data = retrieve(handle, sessionKey, &size, &type, &flags)) {
         if (type != chunkType)
             return LV2_STATE_ERR_BAD_TYPE;
-        if (!readSessionState(static_cast<const uint8_t*>(data), size, change->session))
+        if (!readSessionState(static_cast<const uint8_t*>(data), size, change.session))
             return LV2_STATE_ERR_UNKNOWN;
-        change->wholeSession = true;
+        change.wholeSession = true;
     } else if (const void* program = retrieve(handle, programKey, &size, &type, &flags)) {
         if (type != chunkType)
             return LV2_STATE_ERR_BAD_TYPE;
         if (size == 0 || size > UINT32_MAX ||
-            readInstrument(static_cast<const uint8_t*>(program), static_cast<uint32_t>(size), change->session.programs,
+            readInstrument(static_cast<const uint8_t*>(program), static_cast<uint32_t>(size), change.session.programs,
                            0) != 0)
             return LV2_STATE_ERR_UNKNOWN;
+        change.wholeSession = false;
     } else {
         return LV2_STATE_ERR_NO_PROPERTY;
     }
-    // A change the audio thread has not taken yet is superseded.
-    delete pendingChange.exchange(change.release(), std::memory_order_acq_rel);
+    restored.publish();
     return LV2_STATE_SUCCESS;
 }

@@ -9,13 +9,13 @@
 #include "lv2_shell/port_layout.h"
 #include "lv2_shell/session_state.h"
 #include "shell/midi_event_queue.h"
+#include "shell/record_handover.h"
 
 // The plug-in object an LV2 host talks to: maps control ports and timed MIDI onto the engine, and
 // saves and restores the whole program store as the instance's state.
 class Lv2SynthPlugin {
 public:
     Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map);
-    ~Lv2SynthPlugin();
     Lv2SynthPlugin(const Lv2SynthPlugin&) = delete;
     Lv2SynthPlugin& operator=(const Lv2SynthPlugin&) = delete;
 
@@ -43,7 +43,6 @@ private:
     void queueMidi();
     void writeNotify();
     void snapshot(SessionState& state);
-    void discardRetired();
 
     SynthEngine engine;
     MidiEventQueue eventQueue;
@@ -68,9 +67,8 @@ private:
     // Held by the audio thread (without waiting) while it changes the store or the global settings,
     // and by save while it copies them; the audio thread leaves its changes for the next run instead.
     std::mutex storeMutex;
-    // Set by restore, taken by the audio thread, and handed back for freeing outside it.
-    std::atomic<StateChange*> pendingChange{nullptr};
-    std::atomic<StateChange*> retiredChange{nullptr};
+    // Restored states on their way to the audio thread.
+    RecordHandover<StateChange> restored;
     std::atomic<int32_t> currentProgram{0};
 
     // The editor's messages, read and applied on the audio thread: a whole session it sends after a

@@ -10,7 +10,7 @@
 #include "shell/change_ring.h"
 #include "shell/midi_event_queue.h"
 #include "shell/patch_mirror.h"
-#include "shell/store_handover.h"
+#include "shell/record_handover.h"
 #include "vst/audio_effect_x.h"
 
 // The plug-in object the host talks to: maps host parameters and programs onto the engine and
@@ -135,7 +135,7 @@ private:
     std::atomic<int32_t> audioThreadChanges{0};
     std::mutex interfaceMutex;
     ChangeRing<kKeyCount> changes;
-    StoreHandover storeHandover;
+    RecordHandover<ProgramStore> storeHandover;
     ProgramSession programSession{*this};
 
     static_assert(std::atomic<int32_t>::is_always_lock_free && std::atomic<float>::is_always_lock_free &&

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Hands whole records (a program store, a restored session) from the interface threads to the audio
+// thread by pointer, wait-free on both sides. Three records take turns: one being filled, one
+// waiting, one last taken. Taking gives the audio thread's previous record back to be filled again,
+// so the audio thread never frees or allocates one; a record published before the last one was
+// taken is simply filled again.
+template <typename Record>
+class RecordHandover {
+public:
+    RecordHandover()
+        : filling_(&records_[0]), taken_(&records_[1]), waiting_(reinterpret_cast<uintptr_t>(&records_[2])) {}
+
+    // Producer side; the caller lets one producer in at a time. Fill the record, then publish it.
+    Record& filling() { return *filling_; }
+    void publish() {
+        const uintptr_t previous =
+            waiting_.exchange(reinterpret_cast<uintptr_t>(filling_) | kFresh, std::memory_order_acq_rel);
+        filling_ = reinterpret_cast<Record*>(previous & ~kFresh);
+    }
+    // Also the producer's: the record published and not taken yet, or null. The consumer only reads it.
+    const Record* waiting() const {
+        const uintptr_t waiting = waiting_.load(std::memory_order_acquire);
+        return (waiting & kFresh) != 0 ? reinterpret_cast<const Record*>(waiting & ~kFresh) : nullptr;
+    }
+
+    // Consumer side: the newest published record, or null when none came since the last call. It
+    // stays the consumer's until the next call that returns a record.
+    const Record* take() {
+        if ((waiting_.load(std::memory_order_relaxed) & kFresh) == 0)
+            return nullptr;
+        const uintptr_t newest = waiting_.exchange(reinterpret_cast<uintptr_t>(taken_), std::memory_order_acq_rel);
+        taken_ = reinterpret_cast<Record*>(newest & ~kFresh);
+        return taken_;
+    }
+
+private:
+    static constexpr uintptr_t kFresh = 1;
+    static_assert(std::atomic<uintptr_t>::is_always_lock_free);
+    static_assert(alignof(Record) > kFresh);
+
+    Record records_[3];
+    Record* filling_;
+    Record* taken_;
+    // The record in between, with kFresh set while the consumer has not taken it.
+    std::atomic<uintptr_t> waiting_;
+};
