@@ -9,26 +9,31 @@
 
 namespace voice_render {
 
-constexpr uint32_t bit(int n) { return 1u << n; }
+using namespace routing;
 
-// The sum of the sources whose routing bits are set.
-inline int32_t routed(uint32_t routing, int bitA, int32_t a, int bitB, int32_t b)
+constexpr uint32_t envelopeBits(Destination d) { return bit(d, kEnvelopeA) | bit(d, kEnvelopeB); }
+constexpr uint32_t modulatorBits(Destination d) { return bit(d, kModulatorA) | bit(d, kModulatorB); }
+
+// The sum of the envelope levels, or of the modulator outputs, routed to destination d.
+inline int32_t envelopesAt(uint32_t r, Destination d, int32_t a, int32_t b)
 {
-    return (routing & bit(bitB) ? b : 0) + (routing & bit(bitA) ? a : 0);
+    return (r & bit(d, kEnvelopeB) ? b : 0) + (r & bit(d, kEnvelopeA) ? a : 0);
+}
+inline int32_t modulatorsAt(uint32_t r, Destination d, int32_t a, int32_t b)
+{
+    return (r & bit(d, kModulatorB) ? b : 0) + (r & bit(d, kModulatorA) ? a : 0);
 }
 
-// Offset of destination 0 (pitch) or 2 (detune) in 1/64 semitones, -2048 to 2047.
-inline int32_t pitchOffset(uint32_t routing, int firstBit, int32_t envelopeDepth, int32_t modulatorDepth,
-                           const Voice& v)
+// Offset of the pitch or of oscillator B's detune in 1/64 semitones, -2048 to 2047.
+inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const Voice& v)
 {
-    const uint32_t env = bit(firstBit) | bit(firstBit + 16), mod = bit(firstBit + 1) | bit(firstBit + 17);
-    if (!(routing & (env | mod)))
+    if (!(r & (envelopeBits(d) | modulatorBits(d))))
         return 0;
     int32_t c = 0;
-    if (routing & env)
-        c = mulQ31(routed(routing, firstBit, v.envA.level >> 15, firstBit + 16, v.envB.level >> 15), envelopeDepth);
-    if (routing & mod)
-        c += mulQ31(routed(routing, firstBit + 1, v.modA.output, firstBit + 17, v.modB.output), modulatorDepth);
+    if (r & envelopeBits(d))
+        c = mulQ31(envelopesAt(r, d, v.envA.level >> 15, v.envB.level >> 15), envelopeDepth);
+    if (r & modulatorBits(d))
+        c += mulQ31(modulatorsAt(r, d, v.modA.output, v.modB.output), modulatorDepth);
     return clampSym(c, 0x7FFF) >> 4;
 }
 
@@ -36,10 +41,10 @@ inline float pulseWidthOfA(const Voice& v)
 {
     const uint32_t r = v.routing;
     int32_t w = v.pulseWidthA;
-    if (r & (bit(2) | bit(18)))
-        w += mulQ31(routed(r, 2, v.envA.level, 18, v.envB.level), v.widthEnvDepth);
-    if (r & (bit(3) | bit(19)))
-        w += mulQ31(routed(r, 3, v.modA.output << 15, 19, v.modB.output << 15), v.widthModDepth);
+    if (r & envelopeBits(kWidthA))
+        w += mulQ31(envelopesAt(r, kWidthA, v.envA.level, v.envB.level), v.widthEnvDepth);
+    if (r & modulatorBits(kWidthA))
+        w += mulQ31(modulatorsAt(r, kWidthA, v.modA.output << 15, v.modB.output << 15), v.widthModDepth);
     return (w & 0x7FFFFFFF) * 4.656612873077393e-10f;
 }
 
@@ -50,7 +55,7 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
     v.oscA.pulseWidth = pulseWidthOfA(v);
     if ((kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) == kWaveOff)
         return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
-    const int32_t k = pitchOffset(v.routing, 4, v.detuneEnvDepth, v.detuneModDepth, v);
+    const int32_t k = pitchOffset(v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
     // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one.
@@ -108,9 +113,9 @@ inline int32_t amplitude(Voice& v)
     const uint32_t r = v.routing;
     int32_t a = mulQ31(v.masterGain, v.outputLevel);
     int32_t e;
-    if (r & bit(8)) {
+    if (r & bit(kAmplitude, kEnvelopeA)) {
         e = v.envA.level << 1;
-    } else if (r & bit(24)) {
+    } else if (r & bit(kAmplitude, kEnvelopeB)) {
         e = v.envB.level << 1;
     } else {
         const int32_t target = v.gate ? 0x7FFFFFFF : 0;
@@ -118,8 +123,8 @@ inline int32_t amplitude(Voice& v)
         e = v.gateLevel;
     }
     a = mulQ31(a, e);
-    if (r & (bit(9) | bit(25))) {
-        const int32_t m = r & bit(9) ? v.modA.output : v.modB.output;
+    if (r & modulatorBits(kAmplitude)) {
+        const int32_t m = r & bit(kAmplitude, kModulatorA) ? v.modA.output : v.modB.output;
         a = mulQ31(a, mulQ31(m << 15, v.ampModDepth) + 0x7FFFFFFF - (v.ampModDepth >> 1));
     }
     return a;
@@ -129,15 +134,15 @@ inline int32_t amplitude(Voice& v)
 inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 {
     const uint32_t r = v.routing;
-    if (v.panPosition == 0x8000 && !(r & (bit(11) | bit(27)))) {
+    if (v.panPosition == 0x8000 && !(r & modulatorBits(kPanning))) {
         accumulator[0] += y;
         accumulator[1] += y;
         return;
     }
     int32_t p = v.panPosition;
-    if (r & bit(11))
+    if (r & bit(kPanning, kModulatorA))
         p = mulQ31(v.modA.output, v.panModDepth) + 0x8000;
-    else if (r & bit(27))
+    else if (r & bit(kPanning, kModulatorB))
         p = mulQ31(v.modB.output, v.panModDepth) + 0x8000;
     auto gain = [](int64_t x) {
         const int64_t g = (x > 0 ? x : 0) << 15;
@@ -165,9 +170,9 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
         const uint32_t r = v.routing;
-        if (v.envA.active && (r & routing_bits::kEnvelopeA))
+        if (v.envA.active && (r & sourceBits(kEnvelopeA)))
             v.envA.tick();
-        if (v.envB.active && (r & routing_bits::kEnvelopeB))
+        if (v.envB.active && (r & sourceBits(kEnvelopeB)))
             v.envB.tick();
         if (r) {
             if (tickedModulators[n] & kTickModulatorA)
@@ -180,7 +185,7 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
         s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
-        const float ratio = pitchRatio(tables, pitchOffset(v.routing, 0, v.pitchEnvDepth, v.pitchModDepth, v));
+        const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
         // The octave factor is a power of two, so these float products round once, like extended ones.
         if (v.glideOn) {
             v.glideCurrent = static_cast<float>(
