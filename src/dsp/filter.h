@@ -25,7 +25,9 @@ inline int32_t cutoffIndex(Voice& v)
         k = v.keyGlide >> 16;
     }
     int32_t c = v.cutoff + k;
-    constexpr uint32_t kEnvA = 1u << 6, kEnvB = 1u << 22, kModA = 1u << 7, kModB = 1u << 23;
+    using routing::bit, routing::kCutoff;
+    constexpr uint32_t kEnvA = bit(kCutoff, routing::kEnvelopeA), kEnvB = bit(kCutoff, routing::kEnvelopeB);
+    constexpr uint32_t kModA = bit(kCutoff, routing::kModulatorA), kModB = bit(kCutoff, routing::kModulatorB);
     if (v.routing & (kEnvA | kEnvB)) {
         const int32_t e = (v.routing & kEnvA ? v.envA.level >> 14 : 0) + (v.routing & kEnvB ? v.envB.level >> 14 : 0);
         c += mulQ31(e, v.cutoffEnvDepth);
