@@ -9,14 +9,6 @@
 #include "dsp/smoothing_entry.h"
 #include "patch/parameter_ids.h"
 
-// Every destination's bits of one source: a source runs only while one of them is set.
-namespace routing_bits {
-constexpr uint32_t kEnvelopeA = routing::sourceBits(routing::kEnvelopeA);
-constexpr uint32_t kEnvelopeB = routing::sourceBits(routing::kEnvelopeB);
-constexpr uint32_t kModulatorA = routing::sourceBits(routing::kModulatorA);
-constexpr uint32_t kModulatorB = routing::sourceBits(routing::kModulatorB);
-} // namespace routing_bits
-
 enum FilterMode : uint8_t { kFilterNone, kFilterLow, kFilterHigh, kFilterBand, kFilterNotch };
 
 // Everything one sounding note needs; fields point into the record, so it is never copied.

@@ -97,9 +97,9 @@ int rendererIndex(const Voice& voice)
 uint32_t tickedModulators(const Voice& voice)
 {
     uint32_t ticked = kTickModulators;
-    if (!(voice.routing & routing_bits::kModulatorA) && voice.modA.canSkipTicks())
+    if (!(voice.routing & routing::sourceBits(routing::kModulatorA)) && voice.modA.canSkipTicks())
         ticked &= ~kTickModulatorA;
-    if (!(voice.routing & routing_bits::kModulatorB) && voice.modB.canSkipTicks())
+    if (!(voice.routing & routing::sourceBits(routing::kModulatorB)) && voice.modB.canSkipTicks())
         ticked &= ~kTickModulatorB;
     return ticked;
 }
