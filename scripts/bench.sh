@@ -71,9 +71,11 @@ plugin_bench() {
     while [[ $1 != -- ]]; do launcher+=("$1"); shift; done
     shift
     for notes in 8 0; do
-        # Idle costs little: a longer run keeps the process clock's granularity out of the figure.
+        # Idle costs little, and Windows counts process time in coarse ticks: longer runs keep the clock's
+        # granularity out of the figure.
         seconds=20
         [[ $notes == 0 ]] && seconds=120
+        [[ ${#launcher[@]} -gt 0 ]] && seconds=$((seconds * 5))
         line="$("${pinned[@]}" "${launcher[@]}" "$1" bench "$2" --notes "$notes" --seconds "$seconds" 2>/dev/null |
             tr -d '\r' | grep 'per audio second')"
         echo "$name $notes $(sed 's/.* \([0-9.]*\) CPU seconds per audio second.*/\1/' <<<"$line")" >>"$results/plugins.txt"
