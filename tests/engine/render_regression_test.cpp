@@ -13,23 +13,25 @@ using PatchChanges = std::vector<std::pair<int, int>>;
 
 struct PhraseCase {
     const char* name;
+    int voices;
     PatchChanges changes;
     uint64_t hash;
 };
 
-// FNV-1a over the bits of every left and right sample of a phrase on an 8-voice pool: chords that overlap,
-// releases, voices that fall silent and start again, rendered in blocks of changing size.
+// FNV-1a over the bits of every left and right sample of a phrase: chords that overlap, releases, voices
+// that fall silent and start again, rendered in blocks of changing size, some longer than the noise that
+// voices side by side draw at once.
 uint64_t phraseHash(const PhraseCase& c)
 {
     auto engine = std::make_unique<SynthEngine>();
-    engine->setParameterValue(param::kNotelogic, 8 + 3, 0);
+    engine->setParameterValue(param::kNotelogic, c.voices + 3, 0);
     engine->setParameterValue(param::kVolume, 200, 0);
     for (const auto& [index, value] : c.changes)
         engine->setParameterValue(index, value, 0);
     engine->selectProgram(0);
     uint64_t hash = 0xCBF29CE484222325u;
-    std::vector<float> left(700), right(700);
-    const int32_t blockSizes[] = {512, 37, 700, 1, 256, 129};
+    std::vector<float> left(2500), right(2500);
+    const int32_t blockSizes[] = {512, 37, 700, 1, 256, 129, 2500};
     for (int block = 0; block < 240; ++block) {
         if (block % 24 == 0)
             for (int n = 0; n < 5; ++n)
@@ -62,18 +64,20 @@ uint64_t phraseHash(const PhraseCase& c)
     return hash;
 }
 
+const PatchChanges kHeavyPatch = {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1},
+                                  {41, 1}, {42, 160}, {43, 0}, {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3},
+                                  {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}};
+
 // Recorded from the voice-by-voice, frame-by-frame render.
 const PhraseCase kPhrases[] = {
-    {"built-in", {}, 0x41F61F9A2793C9F1},
-    {"heavy",
-     {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1}, {41, 1}, {42, 160}, {43, 0},
-      {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3}, {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}},
-     0xDDAD7EA0883D0C80},
+    {"built-in", 8, {}, 0xBAFECB845AAE0617},
+    {"heavy, 5 voices", 5, kHeavyPatch, 0xCA0CB41CF47BE825},
+    {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
-    {"stepped modulators across silences",
+    {"stepped modulators across silences", 8,
      {{13, 3}, {14, 200}, {60, 4}, {67, 5}, {58, 200}, {65, 255}, {34, 1}, {41, 2}, {42, 220}, {15, 5}, {21, 3},
       {51, 10}},
-     0x87F3C337486CDB0B},
+     0x25D1BEDC31EAD923},
 };
 
 TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender)
