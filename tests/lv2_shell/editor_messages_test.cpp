@@ -8,13 +8,14 @@
 
 #include "lv2_shell/session_state.h"
 #include "lv2_test_host.h"
+#include "patch/parameter_ids.h"
 
 namespace {
 
 std::vector<uint8_t> renamedSession(const char* name) {
     auto state = std::make_unique<SessionState>();
     state->programs.program(7).setName(name);
-    state->programs.program(7).value(37) = 77;
+    state->programs.program(7).value(param::kFilterFrequency) = 77;
     for (int i = 0; i < kGlobalParamCount; ++i)
         state->globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
     state->currentProgram = 7;
@@ -84,7 +85,7 @@ TEST(Lv2EditorMessages, ClipPortLimitsTheOutput) {
         Lv2TestHost host;
         host.control(kClipOutputPort) = static_cast<float>(clip);
         host.run();
-        host.control(75) = 255;
+        host.control(param::kVolume) = 255;
         for (int note = 36; note < 60; note += 3)
             host.addMidi(0, 0x90, static_cast<uint8_t>(note), 127);
         for (int block = 0; block < 8; ++block) {

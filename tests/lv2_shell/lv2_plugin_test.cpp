@@ -12,11 +12,12 @@
 #include "lv2_shell/session_state.h"
 #include "lv2_test_host.h"
 #include "patch/instrument_file.h"
+#include "patch/parameter_ids.h"
 
 namespace {
 
-constexpr int kFilterFrequency = 37;
-constexpr int kVolume = 75;
+using param::kFilterFrequency;
+using param::kVolume;
 
 std::unique_ptr<SessionState> decode(const std::vector<uint8_t>& bytes) {
     auto state = std::make_unique<SessionState>();

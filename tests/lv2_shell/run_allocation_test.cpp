@@ -6,6 +6,7 @@
 #include "lv2/uris.h"
 #include "lv2_shell/session_state.h"
 #include "lv2_test_host.h"
+#include "patch/parameter_ids.h"
 #include "support/allocation_counter.h"
 
 // Everything a run does — port changes, notes, a restored session and an editor's session taken
@@ -28,8 +29,8 @@ TEST(Lv2RunAllocation, RunAllocatesNothing) {
     host.addChunk({});
     host.addMidi(3, 0x90, 60, 100);
     host.addMidi(200, 0xC0, 2, 0);
-    host.control(37) = 99;
-    host.control(72) = 5;
+    host.control(param::kFilterFrequency) = 99;
+    host.control(param::kNotelogic) = 5;
 
     startCountingAllocations();
     host.run();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lv2_shell/port_layout.h"
+#include "patch/parameter_ids.h"
 
 namespace {
 
@@ -49,16 +50,16 @@ std::vector<uint8_t> sessionWithProgram7Named(const char* name) {
 }  // namespace
 
 TEST_F(Lv2EditorControllerTest, ParameterChangesAreStepsWrittenToTheirPorts) {
-    controller.setParameter(37, 0.5f);
+    controller.setParameter(param::kFilterFrequency, 0.5f);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].port, 37u);
+    EXPECT_EQ(writes[0].port, static_cast<uint32_t>(param::kFilterFrequency));
     EXPECT_EQ(writes[0].protocol, 0u);
     EXPECT_EQ(writes[0].value(), 128.0f);
-    EXPECT_EQ(controller.getParameter(37), 128.0f / 255.0f);
+    EXPECT_EQ(controller.getParameter(param::kFilterFrequency), 128.0f / 255.0f);
     char text[128];
-    controller.getParameterDisplay(37, text);
+    controller.getParameterDisplay(param::kFilterFrequency, text);
     EXPECT_STREQ(text, "00329.63 Hz");
-    controller.getParameterName(37, text);
+    controller.getParameterName(param::kFilterFrequency, text);
     EXPECT_STREQ(text, "Filter Frequency");
 }
 
@@ -92,12 +93,12 @@ TEST_F(Lv2EditorControllerTest, PluginSessionAndPortEventsKeepTheCopyCurrent) {
     controller.getProgramName(name);
     EXPECT_STREQ(name, "Seven");
 
-    controller.controlChanged(75, 200);
-    controller.controlChanged(15, 3);
+    controller.controlChanged(param::kVolume, 200);
+    controller.controlChanged(param::kOscAWaveform, 3);
     controller.controlChanged(kSoundingVoicesPort, 3);
     controller.controlChanged(kClipOutputPort, 0);
-    EXPECT_EQ(controller.getParameter(75), 200.0f / 255.0f);
-    EXPECT_EQ(controller.programs().program(7).value(15), 3);
+    EXPECT_EQ(controller.getParameter(param::kVolume), 200.0f / 255.0f);
+    EXPECT_EQ(controller.programs().program(7).value(param::kOscAWaveform), 3);
     EXPECT_EQ(controller.soundingVoiceCount(), 3);
     EXPECT_FALSE(controller.clipOutput());
     controller.controlChanged(kPlayingProgramPort, 2);
