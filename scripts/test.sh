@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: unit tests (plain and under the sanitizers), both Windows
 # cross-builds, the black-box checks natively and under Wine, Ardour's plug-in scanner, a headless Ardour
-# session playing both Linux builds, and the LV2 bundle.
+# session playing both Linux builds, the LV2 bundle, the install commands and the packages.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -27,7 +27,8 @@ install_all() {
         install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 &&
         enable_i386 &&
         install_packages wine wine32:i386 wine64 &&
-        install_packages xvfb xauth x11-apps xdotool imagemagick clang libclang-rt-14-dev ardour lv2-dev sordi lilv-utils
+        install_packages xvfb xauth x11-apps xdotool imagemagick clang libclang-rt-14-dev ardour lv2-dev sordi \
+            lilv-utils dpkg-dev file lintian unzip
 }
 
 build() {
@@ -93,7 +94,9 @@ windows_builds() {
     local target folder editor_imports="user32.dll gdi32.dll comdlg32.dll ddraw.dll"
     for target in i686:win32 x86_64:win64; do
         folder="build-${target#*:}"
-        build "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" -DBRELVOX_EDITOR=ON || return 1
+        # The cross-builds cannot run the patch tool, so their packages take the bank the Linux build made.
+        build "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" -DBRELVOX_EDITOR=ON \
+            -DBRELVOX_FACTORY_BANK="$root/build/factory.mkzb" || return 1
         optimised_build "$folder" || return 1
         check_dll "$root/$folder/brelvox-headless.dll" || return 1
         check_dll "$root/$folder/brelvox.dll" $editor_imports || return 1
@@ -168,6 +171,9 @@ step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" 
 step "ardour scanner" ardour_scan
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
+step "install under a prefix and for one user" "$root/tests/blackbox/install_checks.sh" "$root" "$root/build/blackbox/install"
+step "packages" bash "$root/scripts/package.sh"
+step "packages: contents, install and loading" "$root/tests/blackbox/package_checks.sh" "$root" "$root/build/blackbox/packages"
 step "lv2 bundle: validation and the same samples as vst 2" "$root/tests/blackbox/lv2_checks.sh" "$root/build" "$root/build/blackbox/lv2"
 step "lv2 in ardour: chord, presets, state" "$root/tests/blackbox/ardour_lv2.sh" "$root/build" "$root/build/blackbox/ardour-lv2"
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"

@@ -68,14 +68,8 @@ installed() {
 }
 prefix_install() { cmake --install "$build" --component lv2 --prefix "$work/prefix" >/dev/null && installed "$work/prefix/lib/lv2"; }
 expect "lv2-install-under-prefix" prefix_install
-# For one user the bundles' folder is .lv2 under the home folder given as the prefix.
-user_install() {
-    cmake -DBRELVOX_LV2_INSTALL_DIR=.lv2 "$build" >/dev/null &&
-        cmake --install "$build" --component lv2 --prefix "$work/home" >/dev/null
-    local status=$?
-    cmake -DBRELVOX_LV2_INSTALL_DIR=lib/lv2 "$build" >/dev/null
-    [[ $status -eq 0 ]] && installed "$work/home/.lv2"
-}
+# The per-user install puts the bundle into .lv2 under the home folder given as the prefix.
+user_install() { cmake --install "$build" --component user --prefix "$work/home" >/dev/null && installed "$work/home/.lv2"; }
 expect "lv2-install-for-one-user" user_install
 echo "lv2: $failures failure(s)"
 [[ $failures -eq 0 ]]

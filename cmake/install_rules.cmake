@@ -1,0 +1,45 @@
+# What cmake --install puts where. Components: vst (the editor build), headless, tools, lv2, doc, and
+# user, the per-user install that only an explicit --component user installs:
+#   cmake --install BUILD                                     under the prefix (/usr/local)
+#   cmake --install BUILD --component user --prefix ~        ~/.vst/brelvox (and ~/.lv2)
+
+# The bank that the plug-ins find beside them as default.mkzb: the factory bank built here, or, for the
+# Windows cross-builds, which cannot run the patch tool, one built by a native build.
+set(BRELVOX_FACTORY_BANK "" CACHE FILEPATH "Factory bank built elsewhere, installed when this build makes none")
+if(TARGET factory_bank)
+  set(factory_bank_file ${PROJECT_BINARY_DIR}/factory.mkzb)
+else()
+  set(factory_bank_file ${BRELVOX_FACTORY_BANK})
+endif()
+
+# install_plugin TARGET FOLDER COMPONENT [EXCLUDE_FROM_ALL]: the plug-in and the bank beside it.
+function(install_plugin target folder component)
+  install(TARGETS ${target} LIBRARY DESTINATION ${folder} COMPONENT ${component} ${ARGN})
+  if(factory_bank_file)
+    install(FILES ${factory_bank_file} DESTINATION ${folder} RENAME default.mkzb COMPONENT ${component} ${ARGN})
+  endif()
+endfunction()
+
+install_plugin(brelvox-headless ${BRELVOX_HEADLESS_INSTALL_DIR} headless)
+if(TARGET brelvox)
+  install_plugin(brelvox ${BRELVOX_VST_INSTALL_DIR} vst)
+  if(NOT WIN32)
+    install_plugin(brelvox ${BRELVOX_USER_VST_DIR} user EXCLUDE_FROM_ALL)
+  endif()
+endif()
+
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt DESTINATION ${BRELVOX_VST_INSTALL_DIR}
+          RENAME README.txt COMPONENT vst)
+else()
+  install(TARGETS vsthost RUNTIME DESTINATION bin COMPONENT tools)
+  # A Debian package needs its copyright file and, being native, a compressed changelog.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+    COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/changelog)
+  add_custom_target(compressed_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION share/doc/brelvox COMPONENT doc)
+endif()
