@@ -104,9 +104,9 @@ void writeEventSeeds(const fs::path& folder) {
     settings.events({midi(0, 0x90, 60, 100), midi(0, 0xC0, 5, 0)});
     settings.sampleRate(22050.0f);
     settings.block(511, true);
-    settings.parameter(75, 1.0f);
-    settings.parameter(3, 0.5f);
-    settings.parameter(80, 0.5f);
+    settings.parameter(param::kVolume, 1.0f);
+    settings.parameter(param::kAmpModulatorDepth, 0.5f);
+    settings.parameter(kParamCount, 0.5f);
     settings.program(130);
     settings.sampleRate(192000.0f);
     settings.sampleRate(-1.0f);

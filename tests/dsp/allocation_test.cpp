@@ -3,11 +3,13 @@
 #include "support/allocation_counter.h"
 #include "voice_fixture.h"
 
+using namespace param;
+
 TEST(Allocation, RenderingAndSmoothingAllocateNothing)
 {
     auto heavy = kSquarePatch;
-    for (const auto& [index, value] : {std::pair{21, 2}, {10, 1}, {33, 128}, {34, 1}, {38, 200}, {41, 1},
-                                       {44, 200}, {45, 3}, {13, 3}, {17, 0}, {19, 3}, {5, 2}})
+    for (const auto& [index, value] : {std::pair{kOscBWaveform, 2}, {kOscSyncMode, 1}, {kMixerNoise, 128}, {kFilterMode, 1}, {kFilterResonance, 200}, {kFilterModulatorSelect, 1},
+                                       {kShaperDepth, 200}, {kShaperFilter, 3}, {kPitchModulatorSelect, 3}, {kWidthEnvelopeSelect, 0}, {kWidthModulatorSelect, 3}, {kPanModulatorSelect, 2}})
         heavy[index] = value;
     VoiceFixture plain, loaded(heavy);
     plain.strike(60);
@@ -15,7 +17,7 @@ TEST(Allocation, RenderingAndSmoothingAllocateNothing)
     startCountingAllocations();
     for (int i = 0; i < 20000; ++i) {
         if (i % 1000 == 0)
-            for (int index : {0, 16, 37, 38, 46})
+            for (int index : {kAmpOutput, kOscAPulseWidth, kFilterFrequency, kFilterResonance, kShaperFrequency})
                 applyVoiceParameter(loaded.voice, loaded.tables, index, (i / 1000 * 37 + index) & 255, true);
         plain.frame();
         loaded.frame();

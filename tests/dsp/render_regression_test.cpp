@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace param;
+
 using PatchChanges = std::vector<std::pair<int, int>>;
 
 struct RenderCase {
@@ -37,7 +39,7 @@ uint64_t renderHash(const RenderCase& c)
     };
     for (int i = 0; i < kHeldFrames + kReleasedFrames; ++i) {
         if (i == kHeldFrames / 2)
-            applyVoiceParameter(f.voice, f.tables, 0, 128, true);
+            applyVoiceParameter(f.voice, f.tables, kAmpOutput, 128, true);
         if (i == kHeldFrames) {
             f.voice.gate = 0;
             f.voice.envA.startRelease();
@@ -54,39 +56,39 @@ uint64_t renderHash(const RenderCase& c)
 const RenderCase kCases[] = {
     {"built-in", {}, 60, 0x7727B0111C8CB9C9},
     {"heavy",
-     {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1}, {41, 1}, {42, 160}, {43, 0},
-      {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3}, {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}},
+     {{kOscAWaveform, 1}, {kOscBWaveform, 2}, {kOscSyncMode, 1}, {kMixerRingmod, 0}, {kMixerNoise, 128}, {kFilterMode, 1}, {kFilterResonance, 200}, {kFilterEnvelopeSelect, 1}, {kFilterModulatorSelect, 1}, {kFilterModulatorDepth, 160}, {kShaperMode, 0},
+      {kShaperDepth, 200}, {kShaperFilter, 3}, {kPitchModulatorSelect, 3}, {kPitchModulatorDepth, 140}, {kWidthModulatorSelect, 3}, {kWidthModulatorDepth, 160}, {kPanModulatorSelect, 2}, {kPanModulatorDepth, 200}, {kModASpeed, 120}, {kModBSpeed, 90}},
      60, 0x9DA72790C1848A1},
-    {"ring modulation", {{15, 1}, {21, 2}, {31, 128}, {32, 1}, {25, 40}}, 57, 0x17893BB95AFD9D25},
-    {"ring modulation, B level 0", {{15, 3}, {21, 4}, {31, 0}, {32, 1}}, 57, 0x78F7608E8E8186B1},
-    {"sync B->A", {{10, 2}, {15, 2}, {21, 1}, {24, 35}, {26, 1}, {27, 200}}, 50, 0x830AA731D55659D1},
-    {"sync A->B", {{10, 1}, {15, 1}, {21, 3}, {24, 38}}, 50, 0x75D2CB67CB6F9AF9},
-    {"sync from staircase", {{10, 2}, {15, 4}, {21, 5}, {23, 0}}, 50, 0x4FBB3177FBDC45F5},
-    {"A pulse", {{15, 1}, {16, 40}, {17, 1}, {18, 200}}, 64, 0xCD892CF7EE6D83D9},
-    {"A ramp", {{15, 2}}, 64, 0xE89C0CBC9E34191D},
-    {"A triangle", {{15, 3}}, 64, 0x9E9D46D79EE8A361},
-    {"A sine", {{15, 4}}, 64, 0x31BC6A03ED6FAEA9},
-    {"A staircase", {{15, 5}}, 64, 0x6F33ECD729FCA9},
-    {"B pulse, no key tracking", {{15, 0}, {21, 1}, {22, 200}, {23, 0}}, 64, 0x37F95BDFB8BCF089},
-    {"B ramp with A pulse", {{21, 2}, {25, 20}}, 64, 0xC73B223638A0C129},
-    {"B triangle", {{15, 0}, {21, 3}}, 64, 0x830CC51093703F9D},
-    {"B sine", {{15, 0}, {21, 4}}, 64, 0xF361ED7B4D8F4C1},
-    {"B staircase", {{15, 0}, {21, 5}}, 64, 0x466D39B93B8CC7AD},
-    {"noise only", {{15, 0}, {21, 0}, {33, 200}}, 60, 0x45AD9A0DC1579185},
-    {"frozen above 0.4 cycles", {{9, 4}, {15, 2}, {21, 1}}, 124, 0xCA662ABE6CEF6725},
-    {"low pass", {{34, 1}, {37, 90}, {38, 230}, {40, 255}}, 48, 0xFD47262EADE1E4B9},
-    {"high pass", {{34, 2}, {37, 120}, {38, 100}}, 48, 0xBFC0E0A12E5580B1},
-    {"band pass", {{34, 3}, {37, 150}, {38, 250}, {41, 2}, {42, 220}}, 48, 0x665E8B6780427DC5},
-    {"notch", {{34, 4}, {36, 7}, {37, 100}}, 48, 0x9ACE1B3315C8E915},
-    {"parabolic shaper, low", {{44, 255}, {43, 0}, {45, 1}, {46, 150}}, 55, 0xDE28A15C75B647F5},
-    {"exponential shaper, high", {{44, 180}, {43, 1}, {45, 2}, {46, 100}}, 55, 0xF0766CF7054A5C19},
-    {"positive shaper, band", {{44, 200}, {43, 2}, {45, 3}, {46, 160}, {47, 230}}, 55, 0x1F7C595C4C900E7D},
-    {"absolute shaper", {{44, 120}, {43, 3}}, 55, 0x73148359FCC38F9D},
-    {"glide and key glide", {{7, 1}, {8, 100}, {34, 1}, {36, 6}, {9, 3}}, 72, 0xE9F4BB3AEC05B591},
-    {"pitch and width modulation", {{11, 2}, {12, 40}, {13, 1}, {14, 20}, {19, 2}, {20, 60}, {60, 2}, {67, 1}}, 60, 0x65BA1139D098C105},
-    {"gate amplitude with tremolo", {{1, 0}, {2, 1}, {3, 30}, {62, 0}}, 60, 0xA926CDE2EBF7BF19},
-    {"pan position and modulation", {{4, 30}, {5, 1}, {6, 90}, {60, 5}, {61, 1}}, 60, 0x5F13E14FEC63328A},
-    {"fixed pan, envelope B amplitude", {{1, 2}, {4, 0}, {53, 10}, {55, 100}}, 60, 0xD4F7D525D67715F3},
+    {"ring modulation", {{kOscAWaveform, 1}, {kOscBWaveform, 2}, {kMixerOscB, 128}, {kMixerRingmod, 1}, {kOscBFineTune, 40}}, 57, 0x17893BB95AFD9D25},
+    {"ring modulation, B level 0", {{kOscAWaveform, 3}, {kOscBWaveform, 4}, {kMixerOscB, 0}, {kMixerRingmod, 1}}, 57, 0x78F7608E8E8186B1},
+    {"sync B->A", {{kOscSyncMode, 2}, {kOscAWaveform, 2}, {kOscBWaveform, 1}, {kOscBCoarseTune, 35}, {kDetuneEnvelopeSelect, 1}, {kDetuneEnvelopeDepth, 200}}, 50, 0x830AA731D55659D1},
+    {"sync A->B", {{kOscSyncMode, 1}, {kOscAWaveform, 1}, {kOscBWaveform, 3}, {kOscBCoarseTune, 38}}, 50, 0x75D2CB67CB6F9AF9},
+    {"sync from staircase", {{kOscSyncMode, 2}, {kOscAWaveform, 4}, {kOscBWaveform, 5}, {kOscBKeytrack, 0}}, 50, 0x4FBB3177FBDC45F5},
+    {"A pulse", {{kOscAWaveform, 1}, {kOscAPulseWidth, 40}, {kWidthEnvelopeSelect, 1}, {kWidthEnvelopeDepth, 200}}, 64, 0xCD892CF7EE6D83D9},
+    {"A ramp", {{kOscAWaveform, 2}}, 64, 0xE89C0CBC9E34191D},
+    {"A triangle", {{kOscAWaveform, 3}}, 64, 0x9E9D46D79EE8A361},
+    {"A sine", {{kOscAWaveform, 4}}, 64, 0x31BC6A03ED6FAEA9},
+    {"A staircase", {{kOscAWaveform, 5}}, 64, 0x6F33ECD729FCA9},
+    {"B pulse, no key tracking", {{kOscAWaveform, 0}, {kOscBWaveform, 1}, {kOscBPulseWidth, 200}, {kOscBKeytrack, 0}}, 64, 0x37F95BDFB8BCF089},
+    {"B ramp with A pulse", {{kOscBWaveform, 2}, {kOscBFineTune, 20}}, 64, 0xC73B223638A0C129},
+    {"B triangle", {{kOscAWaveform, 0}, {kOscBWaveform, 3}}, 64, 0x830CC51093703F9D},
+    {"B sine", {{kOscAWaveform, 0}, {kOscBWaveform, 4}}, 64, 0xF361ED7B4D8F4C1},
+    {"B staircase", {{kOscAWaveform, 0}, {kOscBWaveform, 5}}, 64, 0x466D39B93B8CC7AD},
+    {"noise only", {{kOscAWaveform, 0}, {kOscBWaveform, 0}, {kMixerNoise, 200}}, 60, 0x45AD9A0DC1579185},
+    {"frozen above 0.4 cycles", {{kRange, 4}, {kOscAWaveform, 2}, {kOscBWaveform, 1}}, 124, 0xCA662ABE6CEF6725},
+    {"low pass", {{kFilterMode, 1}, {kFilterFrequency, 90}, {kFilterResonance, 230}, {kFilterEnvelopeDepth, 255}}, 48, 0xFD47262EADE1E4B9},
+    {"high pass", {{kFilterMode, 2}, {kFilterFrequency, 120}, {kFilterResonance, 100}}, 48, 0xBFC0E0A12E5580B1},
+    {"band pass", {{kFilterMode, 3}, {kFilterFrequency, 150}, {kFilterResonance, 250}, {kFilterModulatorSelect, 2}, {kFilterModulatorDepth, 220}}, 48, 0x665E8B6780427DC5},
+    {"notch", {{kFilterMode, 4}, {kFilterKeytrack, 7}, {kFilterFrequency, 100}}, 48, 0x9ACE1B3315C8E915},
+    {"parabolic shaper, low", {{kShaperDepth, 255}, {kShaperMode, 0}, {kShaperFilter, 1}, {kShaperFrequency, 150}}, 55, 0xDE28A15C75B647F5},
+    {"exponential shaper, high", {{kShaperDepth, 180}, {kShaperMode, 1}, {kShaperFilter, 2}, {kShaperFrequency, 100}}, 55, 0xF0766CF7054A5C19},
+    {"positive shaper, band", {{kShaperDepth, 200}, {kShaperMode, 2}, {kShaperFilter, 3}, {kShaperFrequency, 160}, {kShaperResonance, 230}}, 55, 0x1F7C595C4C900E7D},
+    {"absolute shaper", {{kShaperDepth, 120}, {kShaperMode, 3}}, 55, 0x73148359FCC38F9D},
+    {"glide and key glide", {{kGlideSwitch, 1}, {kGlideRate, 100}, {kFilterMode, 1}, {kFilterKeytrack, 6}, {kRange, 3}}, 72, 0xE9F4BB3AEC05B591},
+    {"pitch and width modulation", {{kPitchEnvelopeSelect, 2}, {kPitchEnvelopeDepth, 40}, {kPitchModulatorSelect, 1}, {kPitchModulatorDepth, 20}, {kWidthModulatorSelect, 2}, {kWidthModulatorDepth, 60}, {kModAShape, 2}, {kModBShape, 1}}, 60, 0x65BA1139D098C105},
+    {"gate amplitude with tremolo", {{kAmpEnvelopeSelect, 0}, {kAmpModulatorSelect, 1}, {kAmpModulatorDepth, 30}, {kModAMode, 0}}, 60, 0xA926CDE2EBF7BF19},
+    {"pan position and modulation", {{kPanOutput, 30}, {kPanModulatorSelect, 1}, {kPanModulatorDepth, 90}, {kModAShape, 5}, {kModAWidth, 1}}, 60, 0x5F13E14FEC63328A},
+    {"fixed pan, envelope B amplitude", {{kAmpEnvelopeSelect, 2}, {kPanOutput, 0}, {kEnvBAttack, 10}, {kEnvBSustain, 100}}, 60, 0xD4F7D525D67715F3},
 };
 
 TEST(RenderRegression, OutputsMatchTheRecordedRender)

@@ -9,12 +9,15 @@
 #include "dsp/voice.h"
 #include "dsp/voice_parameters.h"
 #include "dsp/voice_render.h"
+#include "patch/parameter_table.h"
 
-// The built-in "Square" patch.
-inline constexpr std::array<int, kVoiceParamCount> kSquarePatch = {
-    255, 1, 0, 128, 128, 0, 128, 0, 128, 2, 0, 0, 128, 0, 128, 1, 128, 0, 128, 0, 128, 0, 128, 1,
-    31, 32, 0, 128, 0, 128, 255, 255, 0, 0, 0, 0, 8, 0, 32, 1, 255, 0, 128, 0, 0, 0, 128, 32,
-    0, 64, 128, 48, 4, 0, 64, 128, 48, 4, 32, 0, 1, 128, 1, 0, 4, 32, 0, 1, 128, 1, 0, 4};
+// The built-in "Square" patch, from the parameter table's defaults.
+inline const std::array<int, kVoiceParamCount> kSquarePatch = [] {
+    std::array<int, kVoiceParamCount> patch{};
+    for (int index = 0; index < kVoiceParamCount; ++index)
+        patch[index] = parameterDefault(index);
+    return patch;
+}();
 
 inline const RateTables& tables48k()
 {

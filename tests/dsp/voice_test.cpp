@@ -4,6 +4,8 @@
 
 #include "voice_fixture.h"
 
+using namespace param;
+
 namespace {
 
 std::array<int, kVoiceParamCount> patchWith(std::initializer_list<std::pair<int, int>> changes)
@@ -18,7 +20,7 @@ std::array<int, kVoiceParamCount> patchWith(std::initializer_list<std::pair<int,
 
 TEST(Voice, BothOscillatorsOffIsSilentWhileSourcesRun)
 {
-    VoiceFixture f(patchWith({{15, 0}, {21, 0}, {33, 0}, {2, 1}}));
+    VoiceFixture f(patchWith({{kOscAWaveform, 0}, {kOscBWaveform, 0}, {kMixerNoise, 0}, {kAmpModulatorSelect, 1}}));
     f.strike(60);
     const uint32_t phase = f.voice.modA.phase;
     for (int i = 0; i < 1000; ++i) {
@@ -32,7 +34,7 @@ TEST(Voice, BothOscillatorsOffIsSilentWhileSourcesRun)
 
 TEST(Voice, PitchOffsetSaturatesJustUnder32Semitones)
 {
-    VoiceFixture f(patchWith({{11, 3}, {12, 255}}));
+    VoiceFixture f(patchWith({{kPitchEnvelopeSelect, 3}, {kPitchEnvelopeDepth, 255}}));
     f.strike(30);
     Voice& v = f.voice;
     v.envA.level = v.envB.level = 0x3FFFFFFF;
@@ -45,7 +47,7 @@ TEST(Voice, PitchOffsetSaturatesJustUnder32Semitones)
 TEST(Voice, PanExtremes)
 {
     auto render = [](int pan) {
-        VoiceFixture f(patchWith({{4, pan}}));
+        VoiceFixture f(patchWith({{kPanOutput, pan}}));
         f.strike(60);
         std::array<int32_t, 2> out{};
         for (int i = 0; i < 50; ++i)
@@ -63,8 +65,8 @@ TEST(Voice, PanExtremes)
 
 TEST(Voice, RingModWithSilentBPlaysAAlone)
 {
-    VoiceFixture ring(patchWith({{21, 2}, {31, 0}, {32, 1}}));
-    VoiceFixture plain(patchWith({{21, 0}}));
+    VoiceFixture ring(patchWith({{kOscBWaveform, 2}, {kMixerOscB, 0}, {kMixerRingmod, 1}}));
+    VoiceFixture plain(patchWith({{kOscBWaveform, 0}}));
     ring.strike(57);
     plain.strike(57);
     for (int i = 0; i < 2000; ++i)
@@ -74,7 +76,7 @@ TEST(Voice, RingModWithSilentBPlaysAAlone)
 
 TEST(Voice, GateAmplitudeSoundsUntilItsLevelFades)
 {
-    VoiceFixture f(patchWith({{1, 0}}));
+    VoiceFixture f(patchWith({{kAmpEnvelopeSelect, 0}}));
     f.strike(60);
     for (int i = 0; i < 100; ++i)
         f.frame();
@@ -92,8 +94,8 @@ TEST(Voice, GateAmplitudeSoundsUntilItsLevelFades)
 TEST(VoiceParameters, DetuneZeroIsUnity)
 {
     VoiceFixture f;
-    applyVoiceParameter(f.voice, f.tables, 24, 31, false);
-    applyVoiceParameter(f.voice, f.tables, 25, 32, false);
+    applyVoiceParameter(f.voice, f.tables, kOscBCoarseTune, 31, false);
+    applyVoiceParameter(f.voice, f.tables, kOscBFineTune, 32, false);
     EXPECT_EQ(f.voice.detuneIndex, 2080);
     EXPECT_EQ(pitchRatio(f.tables, f.voice.detuneIndex - 2080), 1.0f);
 }
@@ -102,13 +104,13 @@ TEST(VoiceParameters, DetuneZeroIsUnity)
 TEST(VoiceParameters, BytesAboveTheTopStepPlayAsTheTopStep)
 {
     VoiceFixture f;
-    applyVoiceParameter(f.voice, f.tables, 25, 63, false);
-    applyVoiceParameter(f.voice, f.tables, 24, 255, false);
+    applyVoiceParameter(f.voice, f.tables, kOscBFineTune, 63, false);
+    applyVoiceParameter(f.voice, f.tables, kOscBCoarseTune, 255, false);
     EXPECT_EQ(f.voice.detuneIndex, (63 << 6) | 63);
     EXPECT_LT(f.voice.detuneIndex - 2080 + kPitchRatioCentre, kPitchRatioCount);
-    applyVoiceParameter(f.voice, f.tables, 36, 255, false);
+    applyVoiceParameter(f.voice, f.tables, kFilterKeytrack, 255, false);
     EXPECT_EQ(f.voice.filterKeytrack, 16);
-    for (const int index : {52, 57, 64, 71})
+    for (const int index : {kEnvAKeytrack, kEnvBKeytrack, kModAKeytrack, kModBKeytrack})
         applyVoiceParameter(f.voice, f.tables, index, 255, false);
     EXPECT_EQ(f.voice.envKeyScaleA, 1.0f);
     EXPECT_EQ(f.voice.envKeyScaleB, 1.0f);
@@ -124,20 +126,20 @@ TEST(VoiceParameters, ContinuousValues)
         int32_t Voice::*field;
         int32_t expected;
     } rows[] = {
-        {0, 255, &Voice::outputLevel, 255 << 23},
-        {14, 0, &Voice::pitchModDepth, INT32_MIN},
-        {14, 127, &Voice::pitchModDepth, 0},
-        {14, 128, &Voice::pitchModDepth, 0},
-        {12, 0, &Voice::pitchEnvDepth, INT32_MIN},
-        {12, 255, &Voice::pitchEnvDepth, 127 << 24},
-        {37, 255, &Voice::cutoff, 65535},
-        {38, 0, &Voice::resonance, 2019305101},
-        {36, 0, &Voice::filterKeytrack, -16},
-        {36, 8, &Voice::filterKeytrack, 16},
-        {44, 0, &Voice::shaperDepth, 0},
-        {44, 128, &Voice::shaperDepth, 1 << 29},
-        {44, 128, &Voice::shaperLimit, 1 << 27},
-        {44, 32, &Voice::shaperLimit, 0},
+        {kAmpOutput, 255, &Voice::outputLevel, 255 << 23},
+        {kPitchModulatorDepth, 0, &Voice::pitchModDepth, INT32_MIN},
+        {kPitchModulatorDepth, 127, &Voice::pitchModDepth, 0},
+        {kPitchModulatorDepth, 128, &Voice::pitchModDepth, 0},
+        {kPitchEnvelopeDepth, 0, &Voice::pitchEnvDepth, INT32_MIN},
+        {kPitchEnvelopeDepth, 255, &Voice::pitchEnvDepth, 127 << 24},
+        {kFilterFrequency, 255, &Voice::cutoff, 65535},
+        {kFilterResonance, 0, &Voice::resonance, 2019305101},
+        {kFilterKeytrack, 0, &Voice::filterKeytrack, -16},
+        {kFilterKeytrack, 8, &Voice::filterKeytrack, 16},
+        {kShaperDepth, 0, &Voice::shaperDepth, 0},
+        {kShaperDepth, 128, &Voice::shaperDepth, 1 << 29},
+        {kShaperDepth, 128, &Voice::shaperLimit, 1 << 27},
+        {kShaperDepth, 32, &Voice::shaperLimit, 0},
     };
     for (const auto& row : rows) {
         VoiceFixture f;
@@ -151,10 +153,10 @@ TEST(VoiceParameters, GlideAtLowRatesStopsAtOneStep)
     auto tables = std::make_unique<RateTables>();
     buildRateTables(*tables, 8000);
     VoiceFixture f;
-    applyVoiceParameter(f.voice, *tables, 8, 255, false);
+    applyVoiceParameter(f.voice, *tables, kGlideRate, 255, false);
     EXPECT_EQ(f.voice.glideCoef, 1.0f);
     EXPECT_EQ(f.voice.keyGlideCoef, INT32_MAX);
-    applyVoiceParameter(f.voice, f.tables, 8, 255, false);
+    applyVoiceParameter(f.voice, f.tables, kGlideRate, 255, false);
     EXPECT_LT(f.voice.glideCoef, 1.0f) << "48 kHz keeps the designed coefficient";
 }
 
@@ -162,19 +164,21 @@ TEST(VoiceParameters, SelectsAndSwitches)
 {
     VoiceFixture f;
     Voice& v = f.voice;
-    applyVoiceParameter(v, f.tables, 39, 3, false);
-    EXPECT_EQ(v.routing & ((1u << 6) | (1u << 22)), (1u << 6) | (1u << 22));
-    applyVoiceParameter(v, f.tables, 39, 2, false);
-    EXPECT_EQ(v.routing & ((1u << 6) | (1u << 22)), 1u << 22);
-    applyVoiceParameter(v, f.tables, 10, 1, false);
+    applyVoiceParameter(v, f.tables, kFilterEnvelopeSelect, 3, false);
+    const uint32_t envelopeA = routing::bit(routing::kCutoff, routing::kEnvelopeA);
+    const uint32_t envelopeB = routing::bit(routing::kCutoff, routing::kEnvelopeB);
+    EXPECT_EQ(v.routing & (envelopeA | envelopeB), envelopeA | envelopeB);
+    applyVoiceParameter(v, f.tables, kFilterEnvelopeSelect, 2, false);
+    EXPECT_EQ(v.routing & (envelopeA | envelopeB), envelopeB);
+    applyVoiceParameter(v, f.tables, kOscSyncMode, 1, false);
     EXPECT_EQ(v.oscB.syncSource, &v.oscA.wrapped);
     EXPECT_EQ(v.oscA.syncSource, nullptr);
-    applyVoiceParameter(v, f.tables, 10, 2, false);
+    applyVoiceParameter(v, f.tables, kOscSyncMode, 2, false);
     EXPECT_EQ(v.oscA.syncSource, &v.oscB.wrapped);
     EXPECT_EQ(v.oscB.syncSource, nullptr);
     const float ranges[] = {0.25f, 0.5f, 1, 2, 4};
     for (int value = 0; value < 5; ++value) {
-        applyVoiceParameter(v, f.tables, 9, value, false);
+        applyVoiceParameter(v, f.tables, kRange, value, false);
         EXPECT_EQ(v.octaveFactor, ranges[value]) << "range " << value;
     }
 }
@@ -182,7 +186,7 @@ TEST(VoiceParameters, SelectsAndSwitches)
 TEST(Smoothing, SilentVoiceIsWrittenAtOnce)
 {
     VoiceFixture f;
-    applyVoiceParameter(f.voice, f.tables, 37, 200, true);
+    applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 200, true);
     EXPECT_EQ(f.voice.cutoff, 200 * 257);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
 }
@@ -191,7 +195,7 @@ TEST(Smoothing, EqualValueMakesNoEntry)
 {
     VoiceFixture f;
     f.strike(60);
-    applyVoiceParameter(f.voice, f.tables, 0, 255, true);
+    applyVoiceParameter(f.voice, f.tables, kAmpOutput, 255, true);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
 }
 
@@ -199,9 +203,9 @@ TEST(Smoothing, RepeatedChangesRetargetOneEntry)
 {
     VoiceFixture f;
     f.strike(60);
-    applyVoiceParameter(f.voice, f.tables, 37, 100, true);
+    applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 100, true);
     EXPECT_EQ(f.voice.cutoff, 0);
-    applyVoiceParameter(f.voice, f.tables, 37, 200, true);
+    applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 200, true);
     SmoothingEntry* entry = f.voice.smoothing.head;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->next, nullptr);
@@ -216,9 +220,9 @@ TEST(Smoothing, EntriesKeepCreationOrder)
 {
     VoiceFixture f;
     f.strike(60);
-    applyVoiceParameter(f.voice, f.tables, 37, 100, true);
-    applyVoiceParameter(f.voice, f.tables, 4, 10, true);
-    applyVoiceParameter(f.voice, f.tables, 0, 10, true);
+    applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 100, true);
+    applyVoiceParameter(f.voice, f.tables, kPanOutput, 10, true);
+    applyVoiceParameter(f.voice, f.tables, kAmpOutput, 10, true);
     const int32_t* expected[] = {&f.voice.cutoff, &f.voice.panPosition, &f.voice.outputLevel};
     const SmoothingEntry* entry = f.voice.smoothing.head;
     for (const int32_t* field : expected) {
@@ -233,10 +237,10 @@ TEST(Smoothing, UnsmoothedWriteEndsTheEntryWithTheExactValue)
 {
     VoiceFixture f;
     f.strike(60);
-    applyVoiceParameter(f.voice, f.tables, 16, 20, true);
+    applyVoiceParameter(f.voice, f.tables, kOscAPulseWidth, 20, true);
     for (int i = 0; i < 10; ++i)
         f.frame();
-    applyVoiceParameter(f.voice, f.tables, 16, 77, false);
+    applyVoiceParameter(f.voice, f.tables, kOscAPulseWidth, 77, false);
     EXPECT_NE(f.voice.pulseWidthA, 77 << 23);
     f.frame();
     EXPECT_EQ(f.voice.pulseWidthA, 77 << 23);
@@ -247,7 +251,7 @@ TEST(Smoothing, AllDestinationsFitThePool)
 {
     VoiceFixture f;
     f.strike(60);
-    const int destinations[] = {0, 3, 4, 6, 12, 14, 16, 18, 20, 22, 27, 29, 33, 37, 38, 40, 42, 46, 47};
+    const int destinations[] = {kAmpOutput, kAmpModulatorDepth, kPanOutput, kPanModulatorDepth, kPitchEnvelopeDepth, kPitchModulatorDepth, kOscAPulseWidth, kWidthEnvelopeDepth, kWidthModulatorDepth, kOscBPulseWidth, kDetuneEnvelopeDepth, kDetuneModulatorDepth, kMixerNoise, kFilterFrequency, kFilterResonance, kFilterEnvelopeDepth, kFilterModulatorDepth, kShaperFrequency, kShaperResonance};
     for (int index : destinations)
         applyVoiceParameter(f.voice, f.tables, index, kSquarePatch[index] ^ 0x55, true);
     int entries = 0;
@@ -256,5 +260,5 @@ TEST(Smoothing, AllDestinationsFitThePool)
     EXPECT_EQ(entries, 19);
     disposeSmoothing(f.voice);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
-    EXPECT_EQ(f.voice.cutoff, (kSquarePatch[37] ^ 0x55) * 257);
+    EXPECT_EQ(f.voice.cutoff, (kSquarePatch[kFilterFrequency] ^ 0x55) * 257);
 }

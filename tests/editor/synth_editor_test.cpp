@@ -119,15 +119,15 @@ TEST(SynthEditorTest, GroupColoursTintBordersAndHandles) {
 TEST(SynthEditorTest, ClearResetsTheCurrentProgram) {
     SynthEditorFixture f;
     f.plugin->setProgram(4);
-    f.plugin->setParameter(0, 1.0f);
-    ASSERT_FLOAT_EQ(f.editor->parameterControl(0)->value, 1.0f);
+    f.plugin->setParameter(param::kAmpOutput, 1.0f);
+    ASSERT_FLOAT_EQ(f.editor->parameterControl(param::kAmpOutput)->value, 1.0f);
 
     EXPECT_TRUE(f.click(kClear));
     EXPECT_EQ(f.statusLine(0), "Cleared Program!");
     EXPECT_EQ(f.statusLine(1), "#5");
-    const float fresh = static_cast<float>(parameterDefault(0)) / static_cast<float>(parameterSteps(0) - 1);
-    EXPECT_FLOAT_EQ(f.plugin->getParameter(0), fresh);
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(0)->value, fresh);
+    const float fresh = static_cast<float>(parameterDefault(param::kAmpOutput)) / static_cast<float>(parameterSteps(param::kAmpOutput) - 1);
+    EXPECT_FLOAT_EQ(f.plugin->getParameter(param::kAmpOutput), fresh);
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpOutput)->value, fresh);
     EXPECT_EQ(f.hostCalls(audioMasterBeginEdit, kClearTag), 1);
     EXPECT_EQ(f.hostCalls(audioMasterEndEdit, kClearTag), 1);
     EXPECT_EQ(f.hostCalls(audioMasterUpdateDisplay, 0), 1);
@@ -183,31 +183,31 @@ TEST(SynthEditorTest, FileCommandsReportTheirOutcome) {
 TEST(SynthEditorTest, LoadingAnInstrumentRefreshesTheSliders) {
     const std::string instrument = tempPath("refresh.mkzi");
     SynthEditorFixture f;
-    f.plugin->setParameter(0, 1.0f);
+    f.plugin->setParameter(param::kAmpOutput, 1.0f);
     f.dialog.savePath = instrument;
     f.click(kProgramSave);
-    f.plugin->setParameter(0, 0.0f);
+    f.plugin->setParameter(param::kAmpOutput, 0.0f);
     f.editor->update();
-    ASSERT_FLOAT_EQ(f.editor->parameterControl(0)->value, 0.0f);
+    ASSERT_FLOAT_EQ(f.editor->parameterControl(param::kAmpOutput)->value, 0.0f);
 
     f.dialog.openPath = instrument;
     f.click(kProgramLoad);
     EXPECT_EQ(f.statusLine(0), "Loaded Instrument");
-    EXPECT_FLOAT_EQ(f.plugin->getParameter(0), 1.0f);
+    EXPECT_FLOAT_EQ(f.plugin->getParameter(param::kAmpOutput), 1.0f);
     f.editor->update();
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(0)->value, 1.0f);
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpOutput)->value, 1.0f);
     std::remove(instrument.c_str());
 }
 
 TEST(SynthEditorTest, SlidersShowNameAndDisplay) {
     SynthEditorFixture f;
     char name[128];
-    hostParameterName(name, 0);
+    hostParameterName(name, param::kAmpOutput);
     ASSERT_EQ(std::string(name).rfind("Amplitude ", 0), 0u);
 
     // Far left of the first slider, which starts at full level: the drag sets the value to 0.
     EXPECT_TRUE(f.click({9, 30}));
-    EXPECT_FLOAT_EQ(f.plugin->getParameter(0), 0.0f);
+    EXPECT_FLOAT_EQ(f.plugin->getParameter(param::kAmpOutput), 0.0f);
     char display[128];
     f.plugin->getParameterDisplay(0, display);
     EXPECT_EQ(f.statusLine(0), name);
@@ -253,7 +253,7 @@ TEST(SynthEditorTest, ClipToggleSwitchesTheEngine) {
     ASSERT_TRUE(f.plugin->engine().clipOutput());
     f.click(kControlTab);
     const Point toggle{24, 112};
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(72)->value, f.plugin->getParameter(72));
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kNotelogic)->value, f.plugin->getParameter(param::kNotelogic));
 
     f.click(toggle);
     EXPECT_FALSE(f.plugin->clipOutput());
@@ -276,23 +276,23 @@ TEST(SynthEditorTest, StatusStartsWithTheGreeting) {
 
 TEST(SynthEditorTest, SetParameterReachesOnlyExistingSliders) {
     SynthEditorFixture f(false);
-    f.editor->setParameter(3, 1.0f);
+    f.editor->setParameter(param::kAmpModulatorDepth, 1.0f);
     f.editor->setParameter(80, 1.0f);
-    EXPECT_EQ(f.editor->parameterControl(3), nullptr);
+    EXPECT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth), nullptr);
 
     f.open();
-    const float before = f.editor->parameterControl(3)->value;
+    const float before = f.editor->parameterControl(param::kAmpModulatorDepth)->value;
     f.editor->setParameter(80, 1.0f);
     f.editor->setParameter(-1, 1.0f);
-    f.editor->setParameter(3, 1.0f - before);
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(3)->value, before) << "the slider takes the value at the next update";
+    f.editor->setParameter(param::kAmpModulatorDepth, 1.0f - before);
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth)->value, before) << "the slider takes the value at the next update";
     f.editor->update();
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(3)->value, 1.0f - before);
-    EXPECT_TRUE(f.editor->parameterControl(3)->dirty);
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth)->value, 1.0f - before);
+    EXPECT_TRUE(f.editor->parameterControl(param::kAmpModulatorDepth)->dirty);
 
     f.editor->close();
-    f.editor->setParameter(3, before);
-    EXPECT_EQ(f.editor->parameterControl(3), nullptr);
+    f.editor->setParameter(param::kAmpModulatorDepth, before);
+    EXPECT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth), nullptr);
     EXPECT_EQ(f.window.windowsDestroyed, 1);
 }
 

@@ -29,14 +29,14 @@ TEST(WindowEditorTest, IdleDrawsOnlyWhatChangedAndOnlyWhileAlive) {
     f.editor->idle();
     EXPECT_TRUE(f.canvas().presented.empty());
 
-    f.plugin->setParameter(5, 1.0f);
+    f.plugin->setParameter(param::kPanModulatorSelect, 1.0f);
     f.editor->idle();
     ASSERT_EQ(f.canvas().presented.size(), 1u);
-    EXPECT_EQ(f.canvas().presented[0], f.editor->parameterControl(5)->rect);
+    EXPECT_EQ(f.canvas().presented[0], f.editor->parameterControl(param::kPanModulatorSelect)->rect);
 
     f.canvas().presented.clear();
     f.editor->rootControl()->alive = false;
-    f.plugin->setParameter(5, 0.0f);
+    f.plugin->setParameter(param::kPanModulatorSelect, 0.0f);
     f.editor->idle();
     EXPECT_TRUE(f.canvas().presented.empty());
 }

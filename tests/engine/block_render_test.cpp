@@ -108,12 +108,12 @@ TEST_F(EngineTest, UnclippedOutputPassesAboveFullScale)
 TEST_F(EngineTest, FinishedVoiceFallsSilentAndLeavesTargets)
 {
     engine().setClipOutput(false);
-    engine().programs().program(0).value(51) = 0; // fastest release
+    engine().programs().program(0).value(param::kEnvARelease) = 0; // fastest release
     engine().handleMidiMessage(noteOnMessage(60));
     render(512);
     engine().handleMidiMessage(noteOffMessage(60));
-    engine().setParameterValue(0, 10, 0);
-    engine().setParameterValue(37, 90, 0);
+    engine().setParameterValue(param::kAmpOutput, 10, 0);
+    engine().setParameterValue(param::kFilterFrequency, 90, 0);
     ASSERT_NE(voice(7).smoothing.head, nullptr);
     constexpr int32_t kFrames = 4096;
     Buffers buffers(kFrames, 0.25f);
@@ -146,8 +146,8 @@ TEST(BlockRender, BlockSizeDoesNotChangeOutput)
     for (int32_t blockSize : blockSizes) {
         auto engine = std::make_unique<SynthEngine>();
         engine->setParameterValue(param::kNotelogic, 0, 0);
-        engine->setParameterValue(33, 200, 0); // noise into the mix
-        engine->setParameterValue(51, 20, 0);  // a release that ends inside the run
+        engine->setParameterValue(param::kMixerNoise, 200, 0); // noise into the mix
+        engine->setParameterValue(param::kEnvARelease, 20, 0); // a release that ends inside the run
         engine->setParameterValue(param::kVolume, 255, 0);
         engine->handleMidiMessage(noteOnMessage(48));
         std::vector<float> left(kFrames), right(kFrames);

@@ -67,7 +67,7 @@ TEST_F(EngineTest, NotelogicSelectsModeAndPool)
 
 TEST_F(EngineTest, NotelogicEndsNotesAndLoadsVoiceZerosProgram)
 {
-    engine().programs().program(6).value(0) = 77;
+    engine().programs().program(6).value(param::kAmpOutput) = 77;
     engine().loadProgramIntoVoice(0, 6);
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(noteOnMessage(62));
@@ -153,7 +153,7 @@ TEST_F(EngineTest, UnusableSampleRatesAreIgnored)
 
 TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram)
 {
-    engine().programs().program(3).value(0) = 100;
+    engine().programs().program(3).value(param::kAmpOutput) = 100;
     engine().selectProgram(3);
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(noteOnMessage(64));
@@ -176,7 +176,7 @@ TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram)
 TEST_F(EngineTest, NegativeProgramOnlyReloads)
 {
     engine().selectProgram(5);
-    engine().programs().program(5).value(0) = 20;
+    engine().programs().program(5).value(param::kAmpOutput) = 20;
     engine().loadProgramIntoVoice(2, 9);
     engine().selectProgram(-1);
     EXPECT_EQ(engine().currentProgram(), 5);
@@ -189,12 +189,12 @@ TEST_F(EngineTest, NegativeProgramOnlyReloads)
 TEST_F(EngineTest, ProgramParameterStoresAndReachesItsVoices)
 {
     engine().loadProgramIntoVoice(3, 1);
-    engine().setParameterValue(4, 17, 129); // program numbers wrap at 128
-    EXPECT_EQ(engine().getParameterValue(4, 1), 17);
-    EXPECT_EQ(engine().programs().program(1).value(4), 17);
-    EXPECT_EQ(engine().getParameterValue(4, 0), 128);
+    engine().setParameterValue(param::kPanOutput, 17, 129); // program numbers wrap at 128
+    EXPECT_EQ(engine().getParameterValue(param::kPanOutput, 1), 17);
+    EXPECT_EQ(engine().programs().program(1).value(param::kPanOutput), 17);
+    EXPECT_EQ(engine().getParameterValue(param::kPanOutput, 0), 128);
     // Silent voices take a smoothed value at once; only the voice playing program 1 is touched.
-    engine().setParameterValue(4, 17, 1);
+    engine().setParameterValue(param::kPanOutput, 17, 1);
     EXPECT_EQ(voice(3).panPosition, 17 << 8);
     EXPECT_EQ(voice(4).panPosition, 128 << 8);
 }
@@ -202,7 +202,7 @@ TEST_F(EngineTest, ProgramParameterStoresAndReachesItsVoices)
 TEST_F(EngineTest, ProgramParameterGlidesOnSoundingVoice)
 {
     engine().handleMidiMessage(noteOnMessage(60));
-    engine().setParameterValue(0, 10, 0);
+    engine().setParameterValue(param::kAmpOutput, 10, 0);
     EXPECT_EQ(voice(7).outputLevel, 255 << 23);
     ASSERT_NE(voice(7).smoothing.head, nullptr);
     EXPECT_EQ(voice(7).smoothing.head->target, 10 << 23);
@@ -217,7 +217,7 @@ TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored)
     engine().setParameterValue(80, 5, 0);
     engine().setParameterValue(-1, 5, 0);
     EXPECT_EQ(engine().getParameterValue(80, 0), 0);
-    EXPECT_EQ(engine().programs().program(0).value(0), 255);
+    EXPECT_EQ(engine().programs().program(0).value(param::kAmpOutput), 255);
 }
 
 TEST_F(EngineTest, ResetRestoresGlobalDefaults)

@@ -80,12 +80,12 @@ TEST_F(EngineTest, UnhandledMessagesChangeNothing)
 
 TEST_F(EngineTest, ProgramChangeLeavesHostProgramValues)
 {
-    engine().setParameterValue(0, 200, 0);
-    engine().programs().program(5).value(0) = 50;
+    engine().setParameterValue(param::kAmpOutput, 200, 0);
+    engine().programs().program(5).value(param::kAmpOutput) = 50;
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(midiMessage(0xC0, 5));
     EXPECT_EQ(engine().currentProgram(), 5);
-    EXPECT_EQ(engine().getParameterValue(0, 0), 200);
+    EXPECT_EQ(engine().getParameterValue(param::kAmpOutput, 0), 200);
     for (int v = 0; v < engine().voiceCount(); ++v)
         EXPECT_EQ(voice(v).program, 5) << "voice " << v;
     // The sounding note goes on with the new program's settings.

@@ -170,7 +170,7 @@ TEST_F(EngineTest, RingingNoteRetriggersItsOwnVoice)
 
 TEST_F(EngineTest, TriggerCopiesGlideFromLastVoice)
 {
-    engine().programs().program(0).value(7) = 1; // glide on
+    engine().programs().program(0).value(param::kGlideSwitch) = 1;
     engine().selectProgram(0);
     engine().handleMidiMessage(noteOnMessage(60));
     voice(7).glideCurrent = 0.01f;
@@ -215,10 +215,10 @@ TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly)
     for (const Row& row : rows) {
         engine().setParameterValue(param::kVelocityScale, row.scale, 0);
         engine().setParameterValue(param::kVelocityOffset, row.offset, 0);
-        engine().programs().program(0).value(0) = static_cast<uint8_t>(row.stored);
+        engine().programs().program(0).value(param::kAmpOutput) = static_cast<uint8_t>(row.stored);
         engine().handleMidiMessage(noteOnMessage(60, row.velocity));
         EXPECT_EQ(voice(7).outputLevel, row.expected << 23) << "scale " << row.scale << " stored " << row.stored;
-        EXPECT_EQ(engine().programs().program(0).value(0), row.stored);
+        EXPECT_EQ(engine().programs().program(0).value(param::kAmpOutput), row.stored);
     }
     // The next trigger reloads the program first, so the offset does not build up.
     engine().setParameterValue(param::kVelocityRoute, 0, 0);
@@ -228,7 +228,7 @@ TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly)
 
 TEST_F(EngineTest, GateFollowingVoiceSoundsUntilGateLevelFalls)
 {
-    engine().programs().program(0).value(1) = 0; // amplitude from the gate
+    engine().programs().program(0).value(param::kAmpEnvelopeSelect) = 0; // amplitude from the gate
     engine().handleMidiMessage(noteOnMessage(60));
     render(256);
     engine().handleMidiMessage(noteOffMessage(60));

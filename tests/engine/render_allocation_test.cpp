@@ -6,17 +6,17 @@
 TEST_F(EngineTest, AudioPathDoesNotAllocate)
 {
     setNotelogic(19);
-    engine().setParameterValue(33, 120, 0); // noise
-    engine().setParameterValue(34, 1, 0);   // low-pass filter
-    engine().setParameterValue(44, 100, 0); // waveshaper
-    engine().setParameterValue(21, 2, 0);   // oscillator B ramp
+    engine().setParameterValue(param::kMixerNoise, 120, 0);
+    engine().setParameterValue(param::kFilterMode, kFilterLow, 0);
+    engine().setParameterValue(param::kShaperDepth, 100, 0);
+    engine().setParameterValue(param::kOscBWaveform, kWaveRamp, 0);
     std::vector<float> left(512), right(512);
 
     startCountingAllocations();
     for (int note = 40; note < 56; ++note)
         engine().handleMidiMessage(noteOnMessage(note));
     for (int block = 0; block < 8; ++block) {
-        engine().setParameterValue(37, 100 + block, 0); // smoothed cutoff on every sounding voice
+        engine().setParameterValue(param::kFilterFrequency, 100 + block, 0); // smoothed cutoff on every sounding voice
         engine().renderBlock(left.data(), right.data(), 512);
         engine().handleMidiMessage(noteOffMessage(40 + block));
     }

@@ -40,11 +40,11 @@ uint64_t phraseHash(const PhraseCase& c)
             for (int n = 0; n < 5; ++n)
                 engine->handleMidiMessage(noteOffMessage(36 + 7 * n + block / 24));
         if (block == 100)
-            engine->setParameterValue(37, 180, 0);
+            engine->setParameterValue(param::kFilterFrequency, 180, 0);
         // A modulator that nothing read until now starts to steer the pitch.
         if (block == 150) {
-            engine->setParameterValue(13, 2, 0);
-            engine->setParameterValue(14, 90, 0);
+            engine->setParameterValue(param::kPitchModulatorSelect, 2, 0);
+            engine->setParameterValue(param::kPitchModulatorDepth, 90, 0);
         }
         const int32_t frames = blockSizes[block % std::size(blockSizes)];
         std::fill(left.begin(), left.end(), 0.25f);

@@ -55,7 +55,7 @@ TEST(BankFile, DefaultBankIs11144BytesWithProgram127First) {
     EXPECT_EQ(std::vector<uint8_t>(bank.begin(), bank.begin() + 8), (std::vector<uint8_t>{'M', 'K', 'Z', 'b', 1, 0x80, 0x2B, 0}));
 
     ProgramStore marked;
-    marked.program(127).value(0) = 17;
+    marked.program(127).value(param::kAmpOutput) = 17;
     const std::vector<uint8_t> markedBank = bankOf(marked);
     EXPECT_EQ(markedBank[8 + 15], 17);
     EXPECT_EQ(std::vector<uint8_t>(markedBank.begin() + 8, markedBank.begin() + 12), (std::vector<uint8_t>{'M', 'K', 'Z', 'i'}));
@@ -76,9 +76,9 @@ TEST(BankFile, RejectedThirdChunkStopsTheLoadThere) {
     EXPECT_EQ(load(buildBank(chunks), store), 0x407D);
     EXPECT_STREQ(store.program(127).name(), "B127");
     EXPECT_STREQ(store.program(126).name(), "B126");
-    EXPECT_EQ(store.program(126).value(0), 1);
+    EXPECT_EQ(store.program(126).value(param::kAmpOutput), 1);
     EXPECT_STREQ(store.program(125).name(), "B125");
-    EXPECT_EQ(store.program(125).value(0), parameterDefault(0));
+    EXPECT_EQ(store.program(125).value(param::kAmpOutput), parameterDefault(param::kAmpOutput));
     for (int n = 0; n <= 124; ++n) EXPECT_TRUE(holdsSquare(store, n)) << n;
 }
 
@@ -108,9 +108,9 @@ TEST(BankFile, Version3ChunksAreUpgraded) {
     ProgramStore store;
     EXPECT_EQ(load(buildBank(chunks), store), 0);
     for (int n = 0; n < kProgramCount; ++n) {
-        EXPECT_EQ(store.program(n).value(9), 2) << n;
-        EXPECT_EQ(store.program(n).value(7), 8) << n;
-        EXPECT_EQ(store.program(n).value(71), 4) << n;
+        EXPECT_EQ(store.program(n).value(param::kRange), 2) << n;
+        EXPECT_EQ(store.program(n).value(param::kGlideSwitch), 8) << n;
+        EXPECT_EQ(store.program(n).value(param::kModBKeytrack), 4) << n;
     }
 }
 

@@ -186,8 +186,8 @@ TEST(PatchText, EveryFaultIsReportedAndABadBlockSetsNothing) {
     EXPECT_EQ(result.errors, (std::vector<std::string>{"x.txt:3: program 3 given twice (first on line 1)",
                                                        "x.txt:5: \"Odd\" is not a display text of Filter Mode"}));
     EXPECT_STREQ(store->program(3).name(), "A");
-    EXPECT_EQ(store->program(3).value(34), 1);
-    EXPECT_EQ(store->program(4).value(34), 3);
+    EXPECT_EQ(store->program(3).value(param::kFilterMode), 1);
+    EXPECT_EQ(store->program(4).value(param::kFilterMode), 3);
     EXPECT_EQ(result.given.count(), 2u);
     EXPECT_EQ(result.firstLine[4], 6u);
 }

@@ -19,7 +19,7 @@ TEST(ProgramStore, StartsWithSquareEverywhere) {
 TEST(ProgramStore, IndicesBeyondTheValuesShareTheFallbackByte) {
     ProgramStore store;
     Program& program = store.program(3);
-    program.value(75) = 200;
+    program.value(kProgramParamCount + 3) = 200;
     EXPECT_EQ(program.value(90), 200);
     EXPECT_EQ(program.value(0xFFFFFFFFu), 200);
     for (int i = 0; i < kProgramParamCount; ++i) EXPECT_EQ(program.value(i), parameterDefault(i)) << i;
@@ -32,10 +32,10 @@ TEST(ProgramStore, ProgramNumbersWrapAt128) {
 
     store.program(129).setName("Bass");
     EXPECT_STREQ(store.program(1).name(), "Bass");
-    store.program(1).value(0) = 7;
+    store.program(1).value(param::kAmpOutput) = 7;
     store.initProgram(129);
     EXPECT_STREQ(store.program(1).name(), "Square");
-    EXPECT_EQ(store.program(1).value(0), parameterDefault(0));
+    EXPECT_EQ(store.program(1).value(param::kAmpOutput), parameterDefault(param::kAmpOutput));
 }
 
 TEST(ProgramStore, NamesAreCopiedAndCutTo127) {

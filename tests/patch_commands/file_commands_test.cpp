@@ -113,7 +113,7 @@ TEST_F(FileCommands, SavedInstrumentNameIsLowerCasedWithItsExtension) {
 
 TEST_F(FileCommands, InstrumentRoundTripThroughTheDialogs) {
     store.program(0).setName("Keys");
-    store.program(0).value(37) = 123;
+    store.program(0).value(param::kFilterFrequency) = 123;
     dialog.reply = folder + "/keys";
     ASSERT_EQ(saveInstrumentFile(nullptr, nullptr, 0, store, &dialog), 0);
     dialog.reply = folder + "/keys.mkzi";
@@ -123,7 +123,7 @@ TEST_F(FileCommands, InstrumentRoundTripThroughTheDialogs) {
     EXPECT_EQ(dialog.title, "Load Instrument");
     EXPECT_EQ(lock.locks, 1);
     EXPECT_STREQ(store.program(2).name(), "Keys");
-    EXPECT_EQ(store.program(2).value(37), 123);
+    EXPECT_EQ(store.program(2).value(param::kFilterFrequency), 123);
 }
 
 TEST_F(FileCommands, InstrumentLoadCodes) {
@@ -148,7 +148,7 @@ TEST_F(FileCommands, InstrumentLoadCodes) {
         EXPECT_EQ(loadInstrumentFile(nullptr, nullptr, 0, store, &dialog), c.code) << c.reply;
     }
     EXPECT_STREQ(store.program(0).name(), "F");
-    EXPECT_EQ(store.program(0).value(0), parameterDefault(0));
+    EXPECT_EQ(store.program(0).value(param::kAmpOutput), parameterDefault(param::kAmpOutput));
 }
 
 TEST_F(FileCommands, InstrumentSaveCodes) {
@@ -184,7 +184,7 @@ TEST_F(FileCommands, SavedBankKeepsFoldersAsChosen) {
 
 TEST_F(FileCommands, BankRoundTripThroughTheDialogs) {
     dialog.reply = folder + "/Pads";
-    for (int n = 0; n < kProgramCount; ++n) store.program(n).value(0) = static_cast<uint8_t>(n);
+    for (int n = 0; n < kProgramCount; ++n) store.program(n).value(param::kAmpOutput) = static_cast<uint8_t>(n);
     ASSERT_EQ(saveBankFile(nullptr, nullptr, store, &dialog), 0);
     const std::vector<uint8_t> saved = contents(folder + "/pads.mkzb");
     EXPECT_EQ(saved.size(), 11144u);
@@ -195,7 +195,7 @@ TEST_F(FileCommands, BankRoundTripThroughTheDialogs) {
     EXPECT_EQ(loadBankFile(nullptr, nullptr, loaded, &dialog, &lock), 0);
     EXPECT_EQ(dialog.title, "Load Bank (128i)");
     EXPECT_EQ(lock.locks, 1);
-    for (int n = 0; n < kProgramCount; ++n) EXPECT_EQ(loaded.program(n).value(0), n) << n;
+    for (int n = 0; n < kProgramCount; ++n) EXPECT_EQ(loaded.program(n).value(param::kAmpOutput), n) << n;
 }
 
 TEST_F(FileCommands, BankCodes) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kVolume = 75;
-
 // The loudest sample of a block.
 float peakOf(const StereoBlock& block) {
     float peak = 0;
@@ -76,8 +74,8 @@ TEST(ThreadSeparation, AChangeFromAnotherThreadIsReadBackAtOnceAndHeardInTheNext
     RenderLoop audio(*plugin);
     for (int round = 0; round < 100; ++round) {
         const float volume = round % 2 == 0 ? 0.0f : 1.0f;
-        plugin->setParameter(kVolume, volume);
-        ASSERT_EQ(plugin->getParameter(kVolume), volume) << "round " << round;
+        plugin->setParameter(param::kVolume, volume);
+        ASSERT_EQ(plugin->getParameter(param::kVolume), volume) << "round " << round;
         audio.callReturned();
         const float peak = audio.peakOfNextBlock();
         if (volume == 0)
@@ -97,8 +95,8 @@ TEST(ThreadSeparation, ReadsAnswerAtOnceWhileNoBlockIsRendered) {
     startBlockOnAnotherThread(*plugin);
     char name[] = "Pad";
     plugin->setProgram(4);
-    plugin->setParameter(37, 0.0f);
-    plugin->setParameter(72, 3.0f / 19);
+    plugin->setParameter(param::kFilterFrequency, 0.0f);
+    plugin->setParameter(param::kNotelogic, 3.0f / 19);
     plugin->setProgramName(name);
     EXPECT_TRUE(plugin->copyProgram(6));
     {
@@ -107,7 +105,7 @@ TEST(ThreadSeparation, ReadsAnswerAtOnceWhileNoBlockIsRendered) {
     }
     char text[64] = {};
     EXPECT_EQ(plugin->getProgram(), 4);
-    EXPECT_EQ(plugin->getParameter(37), 0.0f);
+    EXPECT_EQ(plugin->getParameter(param::kFilterFrequency), 0.0f);
     plugin->getParameterDisplay(72, text);
     EXPECT_STREQ(text, "Mono Oldest");
     plugin->getProgramName(text);
@@ -119,8 +117,8 @@ TEST(ThreadSeparation, ReadsAnswerAtOnceWhileNoBlockIsRendered) {
     startBlockOnAnotherThread(*plugin);
     const SynthEngine& engine = plugin->engine();
     EXPECT_EQ(engine.currentProgram(), 4);
-    EXPECT_EQ(plugin->engine().getParameterValue(37, 4), 0);
-    EXPECT_EQ(plugin->engine().getParameterValue(37, 6), 0);
+    EXPECT_EQ(plugin->engine().getParameterValue(param::kFilterFrequency, 4), 0);
+    EXPECT_EQ(plugin->engine().getParameterValue(param::kFilterFrequency, 6), 0);
     EXPECT_EQ(engine.notes().noteMode, NoteBookkeeping::kMono);
     EXPECT_STREQ(plugin->engine().programs().program(6).name(), "Pad");
     EXPECT_STREQ(plugin->engine().programs().program(8).name(), "Square");
@@ -155,16 +153,16 @@ TEST(ThreadSeparation, ManyChangesBetweenTwoBlocksLoseNothing) {
 TEST(ThreadSeparation, AutomationOnTheAudioThreadKeepsItsPlaceAndShowsInReads) {
     auto plugin = makePlugin();
     startBlock(*plugin);
-    plugin->setParameter(72, 3.0f / 19);
+    plugin->setParameter(param::kNotelogic, 3.0f / 19);
     EXPECT_EQ(plugin->engine().notes().noteMode, NoteBookkeeping::kMono) << "applied before any block";
     sendEvents(*plugin, {midiEvent(0, 0x90, 60, 100)});
-    plugin->setParameter(kVolume, 0.0f);
+    plugin->setParameter(param::kVolume, 0.0f);
     EXPECT_EQ(peakOf(renderReplacing(*plugin, 64)), 0.0f);
     std::thread([&] {
         char text[64] = {};
         plugin->getParameterDisplay(72, text);
         EXPECT_STREQ(text, "Mono Oldest");
-        EXPECT_EQ(plugin->getParameter(kVolume), 0.0f);
+        EXPECT_EQ(plugin->getParameter(param::kVolume), 0.0f);
     }).join();
     EXPECT_EQ(plugin->engine().countSoundingVoices(), 1) << "the note struck after the switch to mono";
 }

@@ -173,9 +173,9 @@ TEST(BlockProcessing, ReplacingEqualsAccumulatingIntoZeroedBuffersBitForBit) {
     auto accumulating = makePlugin();
     for (auto* plugin : {replacing.get(), accumulating.get()}) {
         // Noise and a resonant filter give both signs and many magnitudes.
-        plugin->setParameter(33, 0.5f);
-        plugin->setParameter(34, 0.25f);
-        plugin->setParameter(38, 0.9f);
+        plugin->setParameter(param::kMixerNoise, 0.5f);
+        plugin->setParameter(param::kFilterMode, 0.25f);
+        plugin->setParameter(param::kFilterResonance, 0.9f);
     }
     for (const auto& [frames, events] : blocks) {
         sendEvents(*replacing, events);

@@ -85,8 +85,8 @@ TEST(InterfaceStall, TheAudioThreadNeverWaitsForAStalledChange) {
         std::function<void(SynthPlugin&)> call;
         std::function<bool(SynthPlugin&)> arrived;
     } cases[] = {
-        {"parameter", nullptr, [](SynthPlugin& p) { p.setParameter(37, 0.0f); },
-         [](SynthPlugin& p) { return p.engine().getParameterValue(37, 0) == 0; }},
+        {"parameter", nullptr, [](SynthPlugin& p) { p.setParameter(param::kFilterFrequency, 0.0f); },
+         [](SynthPlugin& p) { return p.engine().getParameterValue(param::kFilterFrequency, 0) == 0; }},
         {"program switch", nullptr, [](SynthPlugin& p) { p.setProgram(9); },
          [](SynthPlugin& p) { return p.engine().currentProgram() == 9; }},
         {"rename", nullptr, [&](SynthPlugin& p) { p.setProgramName(stalledName); },

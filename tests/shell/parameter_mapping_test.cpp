@@ -45,29 +45,29 @@ TEST(ParameterMapping, EveryStepOfEveryParameterRoundTrips) {
 
 TEST(ParameterMapping, GetParameterDividesInSinglePrecision) {
     auto plugin = makePlugin();
-    EXPECT_EQ(plugin->getParameter(72), 11.0f / 19.0f);
-    plugin->setParameter(72, 1.0f);
-    EXPECT_EQ(plugin->getParameter(72), 1.0f);
-    plugin->setParameter(0, 0.5f);
-    EXPECT_EQ(plugin->getParameter(0), 128.0f / 255.0f);
+    EXPECT_EQ(plugin->getParameter(param::kNotelogic), 11.0f / 19.0f);
+    plugin->setParameter(param::kNotelogic, 1.0f);
+    EXPECT_EQ(plugin->getParameter(param::kNotelogic), 1.0f);
+    plugin->setParameter(param::kAmpOutput, 0.5f);
+    EXPECT_EQ(plugin->getParameter(param::kAmpOutput), 128.0f / 255.0f);
 }
 
 TEST(ParameterMapping, ParameterCallsAddressTheHostProgramNotTheMidiOne) {
     auto plugin = makePlugin();
     sendEvents(*plugin, {midiEvent(0, 0xC0, 5, 0)});
     ASSERT_EQ(plugin->engine().currentProgram(), 5);
-    plugin->setParameter(0, 0.0f);
-    EXPECT_EQ(plugin->engine().programs().program(0).value(0), 0);
-    EXPECT_EQ(plugin->engine().programs().program(5).value(0), 255);
-    EXPECT_EQ(plugin->getParameter(0), 0.0f);
+    plugin->setParameter(param::kAmpOutput, 0.0f);
+    EXPECT_EQ(plugin->engine().programs().program(0).value(param::kAmpOutput), 0);
+    EXPECT_EQ(plugin->engine().programs().program(5).value(param::kAmpOutput), 255);
+    EXPECT_EQ(plugin->getParameter(param::kAmpOutput), 0.0f);
 }
 
 TEST(ParameterMapping, IndicesOutsideTheTableAreIgnored) {
     auto plugin = makePlugin();
-    const uint8_t before = plugin->engine().programs().program(0).value(0);
+    const uint8_t before = plugin->engine().programs().program(0).value(param::kAmpOutput);
     plugin->setParameter(-1, 0.0f);
     plugin->setParameter(kParamCount, 0.0f);
-    EXPECT_EQ(plugin->engine().programs().program(0).value(0), before);
+    EXPECT_EQ(plugin->engine().programs().program(0).value(param::kAmpOutput), before);
     EXPECT_EQ(plugin->getParameter(-1), 0.0f);
     EXPECT_EQ(plugin->getParameter(kParamCount), 0.0f);
 }

@@ -104,7 +104,7 @@ TEST(PluginLifecycle, ConstructionAsksTheRateAndResumeAsksForMidi) {
 TEST(PluginLifecycle, WithoutAHostTheSetupCallsAreSkipped) {
     SynthPlugin plugin(nullptr);
     EXPECT_EQ(plugin.getAeffect()->flags & effFlagsIsSynth, 0);
-    EXPECT_EQ(plugin.getParameter(72), 11.0f / 19.0f);
+    EXPECT_EQ(plugin.getParameter(param::kNotelogic), 11.0f / 19.0f);
 }
 
 TEST(PluginLifecycle, SampleRatesMustBePositiveAndFinite) {

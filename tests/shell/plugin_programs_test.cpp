@@ -55,12 +55,12 @@ TEST(PluginPrograms, IndexedNamesUseTheCurrentProgramBelowZero) {
 
 TEST(PluginPrograms, SetProgramSwitchesTheHostAndTheEngineProgram) {
     auto plugin = makePlugin();
-    changeStore(*plugin, [](ProgramStore& store) { store.program(7).value(0) = 0; });
+    changeStore(*plugin, [](ProgramStore& store) { store.program(7).value(param::kAmpOutput) = 0; });
     plugin->setProgram(7);
     EXPECT_EQ(plugin->getProgram(), 7);
     startBlock(*plugin);
     EXPECT_EQ(plugin->engine().currentProgram(), 7);
-    EXPECT_EQ(plugin->getParameter(0), 0.0f);
+    EXPECT_EQ(plugin->getParameter(param::kAmpOutput), 0.0f);
     EXPECT_EQ(plugin->dispatcher(effSetProgram, 0, 200, nullptr, 0), 0);
     EXPECT_EQ(plugin->dispatcher(effSetProgram, 0, -1, nullptr, 0), 0);
     EXPECT_EQ(plugin->getProgram(), 7) << "numbers outside the bank are ignored";
@@ -70,13 +70,13 @@ TEST(PluginPrograms, CopyProgramCopiesTheCurrentProgram) {
     auto plugin = makePlugin();
     char name[] = "Lead";
     plugin->setProgramName(name);
-    plugin->setParameter(37, 1.0f);
+    plugin->setParameter(param::kFilterFrequency, 1.0f);
     EXPECT_FALSE(plugin->copyProgram(-1));
     EXPECT_TRUE(plugin->copyProgram(3));
     EXPECT_EQ(plugin->getProgram(), 0);
     startBlock(*plugin);
     EXPECT_STREQ(plugin->engine().programs().program(3).name(), "Lead");
-    EXPECT_EQ(plugin->engine().programs().program(3).value(37), 255);
+    EXPECT_EQ(plugin->engine().programs().program(3).value(param::kFilterFrequency), 255);
 }
 
 TEST(PluginParameterTexts, HostBuffersGetWholeTerminatedTexts) {
@@ -103,7 +103,7 @@ TEST(PluginParameterTexts, HostBuffersGetWholeTerminatedTexts) {
 
 TEST(PluginParameterTexts, DisplaysFollowTheValueJustSet) {
     auto plugin = makePlugin();
-    plugin->setParameter(72, 3.0f / 19);
+    plugin->setParameter(param::kNotelogic, 3.0f / 19);
     HostText display;
     plugin->getParameterDisplay(72, display.bytes);
     EXPECT_EQ(display.text(), "Mono Oldest");
@@ -112,7 +112,7 @@ TEST(PluginParameterTexts, DisplaysFollowTheValueJustSet) {
 TEST(PluginParameterTexts, AnUnwrittenDisplayReadsEmpty) {
     auto plugin = makePlugin();
     // Waveform 7 comes only from files and has no text.
-    changeStore(*plugin, [](ProgramStore& store) { store.program(0).value(15) = 7; });
+    changeStore(*plugin, [](ProgramStore& store) { store.program(0).value(param::kOscAWaveform) = 7; });
     HostText display;
     plugin->getParameterDisplay(15, display.bytes);
     EXPECT_EQ(display.text(), "");

@@ -21,8 +21,8 @@ TEST(ThreadSeparation, InterfaceCallsDuringTheRenderKeepTheirEffect) {
     });
     char name[64];
     for (int round = 0; round < 200; ++round) {
-        plugin->setParameter(72, static_cast<float>(round % 20) / 19);
-        plugin->setParameter(37, static_cast<float>(round % 256) / 255);
+        plugin->setParameter(param::kNotelogic, static_cast<float>(round % 20) / 19);
+        plugin->setParameter(param::kFilterFrequency, static_cast<float>(round % 256) / 255);
         plugin->setProgram(round % 4);
         plugin->getParameterDisplay(37, name);
         if (round % 50 == 0)
@@ -31,7 +31,7 @@ TEST(ThreadSeparation, InterfaceCallsDuringTheRenderKeepTheirEffect) {
     done = true;
     audio.join();
     EXPECT_EQ(plugin->getProgram(), 3);
-    EXPECT_EQ(plugin->getParameter(72), 19.0f / 19);
+    EXPECT_EQ(plugin->getParameter(param::kNotelogic), 19.0f / 19);
     plugin->getParameterDisplay(72, name);
     EXPECT_STREQ(name, "Poly 16");
 }

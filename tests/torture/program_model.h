@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "patch/parameter_ids.h"
 #include "vst/abi.h"
 
-// What the host last set: every program's 72 values and name, and the eight global values, as the
+// What the host last set: every program's per-program values and name, and the global values, as the
 // plug-in answered them right after each change.
 struct ProgramModel {
     static constexpr int kPrograms = 128;
-    static constexpr int kProgramParams = 72;
-    static constexpr int kParams = 80;
+    static constexpr int kProgramParams = kProgramParamCount;
+    static constexpr int kParams = kParamCount;
     // The host's buffer size for program names cuts what it reads back.
     static constexpr size_t kNameLength = kVstMaxProgNameLen - 1;
 

@@ -228,7 +228,7 @@ private:
 
     // Indices out of range change nothing; values outside 0..1 land on a valid step.
     void setBadParameter() {
-        const int32_t index = pick({-1, 80, 81, 1000, INT_MIN, INT_MAX});
+        const int32_t index = pick({-1, kParamCount, kParamCount + 1, 1000, INT_MIN, INT_MAX});
         effect->setParameter(effect, index, unit());
         effect->getParameter(effect, index);
         const float value = static_cast<float>(pick({-1, 2, 0})) + (uniform(0, 1) ? NAN : INFINITY);
