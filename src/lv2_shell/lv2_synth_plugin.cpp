@@ -14,7 +14,7 @@
 
 namespace {
 
-// Calls visit(event) for every whole event of the MIDI input sequence.
+// Calls visit(event, body) for every event of the sequence that lies wholly inside it.
 template <typename Visit>
 void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
     if (sequence == nullptr)
