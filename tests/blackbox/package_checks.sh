@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packages that scripts/package.sh made. The Debian package: its name and version, its contents, its
 # control fields, lintian without errors, and an install into a scratch root by dpkg (unpacked, so that
-# no maintainer script runs outside that root), from where the installed vsthost loads both plug-ins.
+# no maintainer script runs outside that root), from where the installed vsthost loads both plug-ins and
+# the LV2 bundle plays.
 # Each zip: unpacked, its two folders hold what they should, and that architecture's vsthost.exe loads
 # both DLLs from there under Wine.
 # usage: package_checks.sh ROOT WORKDIR   (packages in ROOT/build, ROOT/build-win32, ROOT/build-win64)
@@ -40,12 +41,14 @@ deb_contents() {
     local listing file
     listing="$(dpkg-deb -c "$deb")" || return 1
     for file in usr/lib/vst/brelvox/brelvox.so usr/lib/brelvox/brelvox-headless.so usr/bin/vsthost \
-        usr/share/doc/brelvox/copyright usr/share/doc/brelvox/changelog.gz; do
+        usr/share/doc/brelvox/copyright usr/share/doc/brelvox/changelog.gz \
+        usr/lib/lv2/brelvox.lv2/{brelvox.so,brelvox_ui.so,manifest.ttl,brelvox.ttl,presets.ttl}; do
         grep -q " \./$file\$" <<<"$listing" || { echo "the package lacks /$file"; return 1; }
     done
     if [[ -f "$bank" ]]; then
         grep -q ' \./usr/lib/vst/brelvox/default\.mkzb$' <<<"$listing" &&
-            grep -q ' \./usr/lib/brelvox/default\.mkzb$' <<<"$listing" || { echo "the package lacks the bank"; return 1; }
+            grep -q ' \./usr/lib/brelvox/default\.mkzb$' <<<"$listing" &&
+            grep -q ' \./usr/lib/lv2/brelvox\.lv2/default\.mkzb$' <<<"$listing" || { echo "the package lacks the bank"; return 1; }
     fi
     ! grep -v ' \./usr/' <<<"$listing" | grep -v ' \./$' || { echo "files outside /usr"; return 1; }
     awk '{print $6}' <<<"$listing" | grep -v '/$'
@@ -74,7 +77,15 @@ deb_install() {
     dpkg --root="$target" --log="$work/dpkg.log" --force-depends --force-not-root --unpack "$deb" >/dev/null || return 1
     dpkg --root="$target" -s brelvox | grep -qx 'Status: install ok unpacked' || { echo "dpkg did not record brelvox"; return 1; }
     loads native "$target/usr/bin/vsthost" "$target/usr/lib/vst/brelvox/brelvox.so" "$kEditorFlags" &&
-        loads native "$target/usr/bin/vsthost" "$target/usr/lib/brelvox/brelvox-headless.so" "$kHeadlessFlags"
+        loads native "$target/usr/bin/vsthost" "$target/usr/lib/brelvox/brelvox-headless.so" "$kHeadlessFlags" &&
+        lv2_plays "$target/usr/lib/lv2"
+}
+
+# lv2_plays FOLDER: an LV2 host finds the bundle in FOLDER, and the bundle plays the demo phrase.
+lv2_plays() {
+    LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx 'urn:tolvenar:brelvox' || { echo "lv2ls finds no brelvox in $1"; return 1; }
+    "$root/build/lv2host" render "$1/brelvox.lv2" --events "$root/scripts/demo_phrase.txt" --out "$work/lv2.wav" \
+        >/dev/null && "$root/build/wavcheck" sounds "$work/lv2.wav"
 }
 
 # zip_install ARCHITECTURE: the zip unpacked into a VST folder and both DLLs loaded from there.
