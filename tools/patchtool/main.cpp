@@ -49,9 +49,8 @@ std::string statusWords(int32_t status, bool isBank) {
 }
 
 void refuseRead(const char* path, int32_t status, bool isBank) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(status));
-    std::fprintf(stderr, "%s: cannot read: #%s %s\n", path, code, statusWords(status, isBank).c_str());
+    std::fprintf(stderr, "%s: cannot read: #%04X %s\n", path, static_cast<unsigned>(status),
+                 statusWords(status, isBank).c_str());
 }
 
 // Writes beside path first, so that a failure neither creates nor truncates path itself.
