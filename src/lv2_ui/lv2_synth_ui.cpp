@@ -17,7 +17,6 @@ void* Lv2SynthUi::open(void* parent) {
     Control* root = editor.rootControl();
     if (root == nullptr || !root->alive)
         return nullptr;
-    controller.requestSession();
     return root->window;
 }
 
@@ -44,6 +43,11 @@ void Lv2SynthUi::showAllParameters() {
 }
 
 int Lv2SynthUi::idle() {
+    // Asked here rather than while instantiating, before which a host need not take writes.
+    if (!sessionAsked) {
+        controller.requestSession();
+        sessionAsked = true;
+    }
     editor.idle();
     return editor.opened() ? 0 : 1;
 }

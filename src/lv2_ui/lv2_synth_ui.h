@@ -26,4 +26,5 @@ private:
     LV2_URID chunkType;
     Lv2EditorController controller;
     SynthEditor editor;
+    bool sessionAsked = false;
 };
