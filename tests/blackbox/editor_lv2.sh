@@ -36,6 +36,19 @@ tab_and_drag() {
         drag "${pulse_width[@]}" 50 && finish_editor && dragged_port
 }
 
+# With a default bank beside both plug-ins, the LV2 editor shows what the VST 2 editor shows: the
+# plug-in's programs reached it through the notify port.
+same_as_vst_with_a_bank() {
+    mkdir -p "$work/bank/brelvox.lv2"
+    cp "$bundle"/* "$work/bank/brelvox.lv2/" && cp "$build/brelvox.so" "$work/bank/" &&
+        "$build/bankgen" "$work/bank/default.mkzb" >/dev/null && cp "$work/bank/default.mkzb" "$work/bank/brelvox.lv2/" &&
+        "$build/vsthost" edit "$work/bank/brelvox.so" --seconds 1 --png "$work/bank-vst.png" >/dev/null &&
+        "$host" "$work/bank/brelvox.lv2" --seconds 1 --png "$work/bank-lv2.png" >/dev/null &&
+        ! image_equals "$work/bank-vst.png" "$golden/editor_page0_main.png" >/dev/null &&
+        image_equals "$work/bank-lv2.png" "$work/bank-vst.png"
+}
+
 check opens-on-main-page opens_on_main_page
+check same-as-vst-with-a-bank same_as_vst_with_a_bank
 check osc-tab-and-slider-drag tab_and_drag
 [[ $failures -eq 0 ]]
