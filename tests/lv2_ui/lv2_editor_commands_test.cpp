@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,12 @@ constexpr LV2_URID kChunk = 6;
 constexpr Point kClear{50, 315};
 constexpr Point kProgramSave{460, 290};
 constexpr Point kBankLoad{460, 320};
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // Buttons held for a few polls at a point, so that the command buttons see a click.
 class ClickWindow : public ScriptedWindow {
@@ -80,7 +87,8 @@ protected:
     PathDialog dialog;
     SynthEditor editor{nullptr, controller, window, dialog};
     int parent = 0;
-    const std::string path = ::testing::TempDir() + "lv2_editor_commands_file";
+    // One file per test, since the tests may run at the same time; lower case, as saving makes names.
+    const std::string path = ::testing::TempDir() + "lv2_editor_" + lowerCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 }  // namespace
