@@ -83,8 +83,8 @@ enum LV2_State_Status : int {
 
 using LV2_State_Store_Function = LV2_State_Status (*)(LV2_State_Handle handle, uint32_t key, const void* value,
                                                       size_t size, uint32_t type, uint32_t flags);
-using LV2_State_Retrieve_Function = const void* (*)(LV2_State_Handle handle, uint32_t key, size_t* size,
-                                                    uint32_t* type, uint32_t* flags);
+using LV2_State_Retrieve_Function = const void* (*)(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                                                    uint32_t* flags);
 
 struct LV2_State_Interface {
     LV2_State_Status (*save)(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
@@ -105,12 +105,11 @@ using LV2UI_Write_Function = void (*)(LV2UI_Controller controller, uint32_t port
 struct LV2UI_Descriptor {
     const char* URI;
     LV2UI_Handle (*instantiate)(const LV2UI_Descriptor* descriptor, const char* plugin_uri, const char* bundle_path,
-                                LV2UI_Write_Function write_function, LV2UI_Controller controller,
-                                LV2UI_Widget* widget, const LV2_Feature* const* features);
+                                LV2UI_Write_Function write_function, LV2UI_Controller controller, LV2UI_Widget* widget,
+                                const LV2_Feature* const* features);
     void (*cleanup)(LV2UI_Handle ui);
     // A port's new value: format 0 for a control port's float, or atom:eventTransfer for an atom.
-    void (*port_event)(LV2UI_Handle ui, uint32_t port_index, uint32_t buffer_size, uint32_t format,
-                       const void* buffer);
+    void (*port_event)(LV2UI_Handle ui, uint32_t port_index, uint32_t buffer_size, uint32_t format, const void* buffer);
     const void* (*extension_data)(const char* uri);
 };
 

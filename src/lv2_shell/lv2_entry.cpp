@@ -40,8 +40,8 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
     return plugin(instance)->save(store, handle);
 }
 
-LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
-                         uint32_t, const LV2_Feature* const*) {
+LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
+                         const LV2_Feature* const*) {
     return plugin(instance)->restore(retrieve, handle);
 }
 

@@ -15,8 +15,7 @@
 namespace {
 
 // Calls visit(event, body) for every event of the sequence that lies wholly inside it.
-template <typename Visit>
-void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
+template <typename Visit> void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
     if (sequence == nullptr)
         return;
     const auto* body = reinterpret_cast<const uint8_t*>(&sequence->body);
@@ -34,8 +33,7 @@ void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
 }  // namespace
 
 Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map)
-    : midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)),
-      chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
+    : midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)), chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
       sequenceType(map.map(map.handle, LV2_ATOM_SEQUENCE_URI)),
       sessionKey(map.map(map.handle, BRELVOX_LV2_SESSION_KEY)),
       programKey(map.map(map.handle, BRELVOX_LV2_PROGRAM_KEY)) {

@@ -6,8 +6,7 @@
 
 Lv2SynthUi::Lv2SynthUi(LV2UI_Write_Function write, LV2UI_Controller host, const LV2_URID_Map& map)
     : eventTransfer(map.map(map.handle, LV2_ATOM_EVENT_TRANSFER_URI)),
-      chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
-      controller(write, host, eventTransfer, chunkType),
+      chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)), controller(write, host, eventTransfer, chunkType),
       editor(nullptr, controller, platformWindowSystem(), systemFileDialog()) {}
 
 Lv2SynthUi::~Lv2SynthUi() { editor.close(); }

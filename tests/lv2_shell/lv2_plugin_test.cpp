@@ -74,7 +74,8 @@ TEST(Lv2Plugin, TheFirstPortValuesARunSeesStandAsTheyAre) {
     host.control(kFilterFrequency) = 200;
     host.run();
     host.run();
-    EXPECT_EQ(decode(host.sessionBytes())->programs.program(0).value(kFilterFrequency), parameterDefault(kFilterFrequency));
+    EXPECT_EQ(decode(host.sessionBytes())->programs.program(0).value(kFilterFrequency),
+              parameterDefault(kFilterFrequency));
 }
 
 TEST(Lv2Plugin, ProgramPortAndMidiProgramChangeBothMoveTheProgramThatPlays) {
@@ -196,7 +197,8 @@ TEST(Lv2Plugin, RestoresWhileRunningAreTakenOverWhole) {
         ASSERT_EQ(host.restore(sessionProperty(host, last)), LV2_STATE_SUCCESS);
         const auto saved = decode(host.sessionBytes());
         for (int n = 1; n < kProgramCount; ++n)
-            ASSERT_STREQ(saved->programs.program(n).name(), (std::string(round % 2 ? "Odd " : "Even ") + std::to_string(n)).c_str());
+            ASSERT_STREQ(saved->programs.program(n).name(),
+                         (std::string(round % 2 ? "Odd " : "Even ") + std::to_string(n)).c_str());
     }
     done = true;
     audio.join();

@@ -31,8 +31,8 @@ const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, u
 }  // namespace
 
 Lv2TestHost::Lv2TestHost(const char* bundlePath)
-    : descriptor(synthDescriptor()), uridMap{this, mapUri}, sequence(4096), notify(kNotifyCapacity / sizeof(uint64_t)), leftBuffer(kBlockFrames * 4),
-      rightBuffer(kBlockFrames * 4) {
+    : descriptor(synthDescriptor()), uridMap{this, mapUri}, sequence(4096), notify(kNotifyCapacity / sizeof(uint64_t)),
+      leftBuffer(kBlockFrames * 4), rightBuffer(kBlockFrames * 4) {
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, &uridMap};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     instance = descriptor->instantiate(descriptor, 48000, bundlePath, features);
@@ -108,7 +108,8 @@ std::vector<std::vector<uint8_t>> Lv2TestHost::notifiedChunks() {
 }
 
 void Lv2TestHost::run(uint32_t frames) {
-    reinterpret_cast<LV2_Atom*>(notify.data())->size = static_cast<uint32_t>(notify.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    reinterpret_cast<LV2_Atom*>(notify.data())->size =
+        static_cast<uint32_t>(notify.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     descriptor->run(instance, frames);
     clearEvents();
 }

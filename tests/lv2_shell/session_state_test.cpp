@@ -14,7 +14,8 @@ std::unique_ptr<SessionState> sampleState() {
         const std::string name = "Program " + std::to_string(n);
         state->programs.program(n).setName(name.c_str());
         for (uint32_t i = 0; i < kProgramParamCount; ++i)
-            state->programs.program(n).value(i) = static_cast<uint8_t>((n * 3 + i) % parameterSteps(static_cast<int>(i)));
+            state->programs.program(n).value(i) =
+                static_cast<uint8_t>((n * 3 + i) % parameterSteps(static_cast<int>(i)));
     }
     for (int i = 0; i < kGlobalParamCount; ++i)
         state->globals[i] = static_cast<uint8_t>(parameterSteps(kProgramParamCount + i) - 1);

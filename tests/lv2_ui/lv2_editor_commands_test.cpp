@@ -88,7 +88,8 @@ protected:
     SynthEditor editor{nullptr, controller, window, dialog};
     int parent = 0;
     // One file per test, since the tests may run at the same time; lower case, as saving makes names.
-    const std::string path = ::testing::TempDir() + "lv2_editor_" + lowerCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string path = ::testing::TempDir() + "lv2_editor_" +
+                             lowerCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 }  // namespace
@@ -99,7 +100,8 @@ TEST_F(Lv2EditorCommandsTest, LoadedBankGoesToThePluginWhole) {
         bank->program(n).setName(("Bank " + std::to_string(n)).c_str());
     std::vector<uint8_t> bytes(static_cast<size_t>(writeBank(nullptr, *bank)));
     writeBank(bytes.data(), *bank);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     dialog.chosen = path;
     EXPECT_EQ(click(kBankLoad), "Loaded Bank");
     ASSERT_FALSE(sent.empty());

@@ -30,8 +30,8 @@ LV2_URID Lv2Instance::map(const char* uri) {
     return static_cast<LV2_URID>(uris.size());
 }
 
-bool Lv2Instance::open(const std::string& binary, const std::string& bundle, const std::string& uri,
-                       double sampleRate, uint32_t portCount) {
+bool Lv2Instance::open(const std::string& binary, const std::string& bundle, const std::string& uri, double sampleRate,
+                       uint32_t portCount) {
     library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         message = dlerror();
@@ -114,7 +114,8 @@ bool Lv2Instance::addEvent(int64_t frame, LV2_URID type, const void* body, uint3
 
 void Lv2Instance::run(uint32_t frames) {
     if (!output.empty())
-        reinterpret_cast<LV2_Atom*>(output.data())->size = static_cast<uint32_t>(output.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+        reinterpret_cast<LV2_Atom*>(output.data())->size =
+            static_cast<uint32_t>(output.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     descriptor->run(instance, frames);
 }
 

@@ -21,19 +21,18 @@
 
 namespace {
 
-constexpr const char* kPrefixes =
-    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
-    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
-    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-    "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                  "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                  "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                  "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                                  "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 // A Turtle string literal; bytes outside printable ASCII are read as Latin-1.
 std::string literal(const std::string& text) {
@@ -166,7 +165,8 @@ std::string pluginDescription(const std::string& uiBinary) {
         << "    rdfs:comment \"One program as an instrument chunk, given to the current program.\" ;\n"
         << "    rdfs:range atom:Chunk .\n";
     if (!uiBinary.empty())
-        ttl << "\n<" BRELVOX_LV2_UI_URI ">\n    a ui:X11UI ;\n    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
+        ttl << "\n<" BRELVOX_LV2_UI_URI
+               ">\n    a ui:X11UI ;\n    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
             << "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification [\n"
             << "        ui:plugin <" BRELVOX_LV2_URI "> ;\n        lv2:symbol \"notify\" ;\n"
             << "        ui:notifyType atom:Chunk\n    ] .\n";
@@ -198,7 +198,8 @@ std::string presets(const ProgramStore& store) {
         for (int index = 0; index < kProgramParamCount; ++index)
             ttl << (index ? " , " : "") << "[ lv2:symbol \"" << portSymbol(index) << "\" ; pset:value "
                 << static_cast<int>(store.program(program).value(static_cast<uint32_t>(index))) << ".0 ]";
-        ttl << " ;\n    state:state [ <" BRELVOX_LV2_PROGRAM_KEY "> \"" << base64(chunk) << "\"^^xsd:base64Binary ] .\n\n";
+        ttl << " ;\n    state:state [ <" BRELVOX_LV2_PROGRAM_KEY "> \"" << base64(chunk)
+            << "\"^^xsd:base64Binary ] .\n\n";
     }
     return ttl.str();
 }
@@ -216,7 +217,8 @@ bool readPrograms(const std::string& path, ProgramStore& store) {
     }
     const int32_t status = loadBankFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), store);
     if (bytes.empty() || status != 0) {
-        std::fprintf(stderr, "lv2ttl: cannot read the bank %s (status 0x%X)\n", path.c_str(), static_cast<unsigned>(status));
+        std::fprintf(stderr, "lv2ttl: cannot read the bank %s (status 0x%X)\n", path.c_str(),
+                     static_cast<unsigned>(status));
         return false;
     }
     return true;
@@ -236,11 +238,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i + 1 < words.size(); ++i)
         if (words[i] == "--ui") {
             uiBinary = words[i + 1];
-            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                        words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     if (words.size() < 2 || words.size() > 3) {
-        std::fprintf(stderr, "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [--ui UI_BINARY_NAME] [BANK.mkzb | PATCH_TEXT.txt]\n");
+        std::fprintf(stderr,
+                     "usage: lv2ttl BUNDLE_FOLDER BINARY_NAME [--ui UI_BINARY_NAME] [BANK.mkzb | PATCH_TEXT.txt]\n");
         return 2;
     }
     std::set<std::string> symbols;
@@ -254,7 +258,8 @@ int main(int argc, char** argv) {
         return 1;
     const std::string folder = words[0] + "/";
     if (!writeFile(folder + "manifest.ttl", manifest(words[1], uiBinary, store)) ||
-        !writeFile(folder + "brelvox.ttl", pluginDescription(uiBinary)) || !writeFile(folder + "presets.ttl", presets(store))) {
+        !writeFile(folder + "brelvox.ttl", pluginDescription(uiBinary)) ||
+        !writeFile(folder + "presets.ttl", presets(store))) {
         std::fprintf(stderr, "lv2ttl: cannot write into %s\n", words[0].c_str());
         return 1;
     }

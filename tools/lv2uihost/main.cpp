@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     const LV2_Feature idleFeature = {LV2_UI_IDLE_INTERFACE_URI, nullptr};
     const LV2_Feature* features[] = {&mapFeature, &parentFeature, &idleFeature, nullptr};
     LV2UI_Widget widget = nullptr;
-    LV2UI_Handle handle = ui->instantiate(ui, BRELVOX_LV2_URI, bundle.c_str(), writeFromEditor, &session, &widget, features);
+    LV2UI_Handle handle =
+        ui->instantiate(ui, BRELVOX_LV2_URI, bundle.c_str(), writeFromEditor, &session, &widget, features);
     const auto* idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI_IDLE_INTERFACE_URI));
     if (handle == nullptr || widget == nullptr || idle == nullptr) {
         std::fprintf(stderr, "the editor did not open\n");
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
     const bool saved = pngPath.empty() || (window.capture(image) && writePngFile(pngPath.c_str(), image));
     ui->cleanup(handle);
     for (int index = 0; index < kParamCount; ++index)
-        std::printf("parameter %d: %.9g\n", index, static_cast<double>(session.plugin.control(static_cast<uint32_t>(index))));
+        std::printf("parameter %d: %.9g\n", index,
+                    static_cast<double>(session.plugin.control(static_cast<uint32_t>(index))));
     if (!saved) {
         std::fprintf(stderr, "cannot save the window to %s\n", pngPath.c_str());
         return 1;
