@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dsp/fixed_point.h"
-#include "dsp/power.h"
+#include "util/power.h"
 
 // A four-stage exponential envelope; full scale is 2^30.
 struct Envelope {

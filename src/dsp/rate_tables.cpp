@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
-#include "dsp/power.h"
+#include "util/power.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dsp/power.h"
 #include "dsp/smoothing.h"
+#include "util/power.h"
 
 namespace {
 constexpr int32_t kStruckFilterBand = 0x3FFFFFF;

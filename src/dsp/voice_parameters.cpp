@@ -4,9 +4,9 @@
 
 #include "dsp/filter.h"
 #include "dsp/fixed_point.h"
-#include "dsp/power.h"
 #include "dsp/smoothing.h"
 #include "patch/parameter_ids.h"
+#include "util/power.h"
 
 namespace {
 

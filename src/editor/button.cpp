@@ -1,6 +1,6 @@
 #include "editor/button.h"
 
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 Button::Button(const Rect& r, const char* text, ControlListener* buttonListener, int32_t buttonTag)
     : ValueControl(r, buttonListener, buttonTag, 2) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

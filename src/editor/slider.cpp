@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 Slider::Slider(const Rect& r, ControlListener* sliderListener, int32_t sliderTag, uint32_t stepCount)
     : ValueControl(r, sliderListener, sliderTag, stepCount) {

@@ -6,7 +6,7 @@
 #include "patch/instrument_file.h"
 #include "patch/program_store.h"
 #include "patch/store_lock.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

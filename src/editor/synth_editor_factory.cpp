@@ -1,7 +1,7 @@
-#include "shell/synth_editor_factory.h"
+#include "editor/synth_editor_factory.h"
 
 #include "editor/synth_editor.h"
-#include "platform/file_dialog.h"
+#include "editor/system_file_dialog.h"
 
 AEffEditor* createSynthEditor(AudioEffectX* effect, EditorController& controller) {
     return new SynthEditor(effect, controller, platformWindowSystem(), systemFileDialog());

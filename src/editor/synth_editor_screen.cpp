@@ -9,7 +9,7 @@
 #include "editor/text_box.h"
 #include "editor/toggle.h"
 #include "patch/parameter_table.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

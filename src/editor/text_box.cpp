@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "patch/text_format.h"
+#include "patch_commands/text_editing.h"
+#include "util/text_format.h"
 
 TextBox::TextBox(const Rect& r, const char* text, ControlListener* boxListener, int32_t boxTag)
     : ValueControl(r, boxListener, boxTag, 2), maxChars(std::max(0, r.width() / 8)) {

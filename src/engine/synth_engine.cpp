@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "dsp/power.h"
 #include "dsp/voice_parameters.h"
 #include "patch/parameter_table.h"
+#include "util/power.h"
 
 namespace {
 constexpr float kInitialSampleRate = 48000;

@@ -6,8 +6,8 @@
 
 #include "engine/synth_engine.h"
 #include "lv2_shell/port_layout.h"
-#include "patch/text_format.h"
 #include "shell/parameter_mapping.h"
+#include "util/text_format.h"
 
 Lv2EditorController::Lv2EditorController(LV2UI_Write_Function write, LV2UI_Controller host, LV2_URID eventTransfer,
                                          LV2_URID chunkType)

@@ -1,8 +1,8 @@
 #include "lv2_ui/lv2_synth_ui.h"
 
+#include "editor/system_file_dialog.h"
 #include "lv2/uris.h"
 #include "lv2_shell/port_layout.h"
-#include "platform/file_dialog.h"
 
 Lv2SynthUi::Lv2SynthUi(LV2UI_Write_Function write, LV2UI_Controller host, const LV2_URID_Map& map)
     : eventTransfer(map.map(map.handle, LV2_ATOM_EVENT_TRANSFER_URI)),

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "patch/program_store.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

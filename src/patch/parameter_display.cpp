@@ -5,9 +5,9 @@
 #include <iterator>
 #include <span>
 
-#include "dsp/power.h"
 #include "patch/parameter_table.h"
-#include "patch/text_format.h"
+#include "util/power.h"
+#include "util/text_format.h"
 
 namespace {
 

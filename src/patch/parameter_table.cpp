@@ -2,7 +2,7 @@
 
 #include "patch/parameter_display.h"
 #include "patch/program_store.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "patch/parameter_table.h"
 #include "patch/program_store.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 void Program::setName(const char* text) { copyTextN(name_, text, kMaxNameLength); }
 

@@ -15,6 +15,3 @@ public:
     virtual bool chooseSavePath(void* ownerWindow, const char* title, const char* filterName, const char* pattern,
                                 char* path) = 0;
 };
-
-// The desktop's own chooser (editor build only).
-FileDialog& systemFileDialog();

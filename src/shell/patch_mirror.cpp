@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "patch/program_store.h"
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 PatchMirror::PatchMirror() {
     for (auto& program : values_)

@@ -5,11 +5,11 @@
 #include "platform/float_precision.h"
 #include "shell/synth_plugin.h"
 
-AEffect* createSynthEffect(audioMasterCallback audioMaster) {
+AEffect* createSynthEffect(audioMasterCallback audioMaster, EditorFactory makeEditor) {
     if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0)
         return nullptr;
     // Construction builds the rate tables, which need extended intermediates.
     FloatPrecisionGuard precision;
-    auto* plugin = new (std::nothrow) SynthPlugin(audioMaster);
+    auto* plugin = new (std::nothrow) SynthPlugin(audioMaster, makeEditor);
     return plugin ? plugin->getAeffect() : nullptr;
 }

@@ -9,13 +9,12 @@
 #include "patch/instrument_file.h"
 #include "patch/parameter_table.h"
 #include "patch/program.h"
-#include "patch/text_format.h"
 #include "platform/module_path.h"
 #include "platform/thread_identity.h"
 #include "shell/default_bank.h"
 #include "shell/parameter_mapping.h"
-#include "shell/synth_editor_factory.h"
 #include "shell/timed_render.h"
+#include "util/text_format.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -34,9 +33,10 @@ void copyPrograms(const ProgramStore& from, ProgramStore& to) {
 
 } // namespace
 
-SynthPlugin::SynthPlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
+SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEditor)
+    : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
     loadDefaultBank();
-    if (AEffEditor* newEditor = createSynthEditor(this, *this))
+    if (AEffEditor* newEditor = makeEditor ? makeEditor(this, *this) : nullptr)
         setEditor(newEditor);
     if (audioMaster) {
         setNumInputs(0);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "editor/editor_controller.h"
+#include "editor/synth_editor_factory.h"
 #include "engine/synth_engine.h"
 #include "patch/store_lock.h"
 #include "shell/change_ring.h"
@@ -29,7 +30,8 @@ public:
     static constexpr int kHostTextLength = 63;
     static constexpr int kProgramNameLength = kVstMaxProgNameLen - 1;
 
-    explicit SynthPlugin(audioMasterCallback audioMaster);
+    // makeEditor, when given, makes the plug-in's editor.
+    explicit SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEditor = nullptr);
 
     // Processing.
     int32_t processEvents(VstEvents* events) override;

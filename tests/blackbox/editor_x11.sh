@@ -40,7 +40,7 @@ survives_destroyed_parent() {
 
 # The window system's own tests skip without a display; here they have one, so a skip fails.
 window_system_tests() {
-    local program="$build/tests/test_platform_x11"
+    local program="$build/tests/test_editor_x11"
     [[ -x "$program" ]] || { echo "no $program"; return 1; }
     "$program" --gtest_brief=1 >"$work/window_system.txt" 2>&1 || { cat "$work/window_system.txt"; return 1; }
     ! grep -q 'SKIPPED' "$work/window_system.txt" || { cat "$work/window_system.txt"; return 1; }

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "dsp/power.h"
 #include "engine_fixture.h"
+#include "util/power.h"
 
 namespace {
 

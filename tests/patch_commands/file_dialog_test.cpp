@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/file_dialog.h"
+#include "editor/system_file_dialog.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/text_format.h"
+#include "patch_commands/text_editing.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -16,17 +16,17 @@ bool hostWasAsked(int32_t opcode) {
 
 TEST(PluginEntry, AHostAnsweringVersionZeroGetsNothing) {
     TestHost::version() = 0;
-    EXPECT_EQ(createSynthEffect(TestHost::callback), nullptr);
+    EXPECT_EQ(createSynthEffect(TestHost::callback, nullptr), nullptr);
     TestHost::version() = 2;
-    AEffect* effect = createSynthEffect(TestHost::callback);
+    AEffect* effect = createSynthEffect(TestHost::callback, nullptr);
     TestHost::version() = 2400;
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0), 1);
-    EXPECT_EQ(createSynthEffect(nullptr), nullptr);
+    EXPECT_EQ(createSynthEffect(nullptr, nullptr), nullptr);
 }
 
 TEST(PluginEntry, TheRecordDescribesAHeadlessSynthesiser) {
-    AEffect* effect = createSynthEffect(TestHost::callback);
+    AEffect* effect = createSynthEffect(TestHost::callback, nullptr);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->magic, fourCharacters('V', 's', 't', 'P'));
     EXPECT_EQ(effect->uniqueID, fourCharacters('b', 'r', 'e', 'l'));

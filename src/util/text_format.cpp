@@ -1,8 +1,8 @@
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 #include <cmath>
 
-#include "dsp/power.h"
+#include "util/power.h"
 
 namespace {
 

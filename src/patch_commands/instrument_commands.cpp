@@ -1,8 +1,9 @@
 #include "patch/instrument_file.h"
 #include "patch/patch_file.h"
 #include "patch/store_lock.h"
-#include "patch/text_format.h"
+#include "patch_commands/text_editing.h"
 #include "platform/file.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "patch/text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32_gui/window_class.h"
+#include "editor/win32/window_class.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/file_dialog.h"
+#include "editor/system_file_dialog.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include "editor/control.h"
+#include "editor/win32/ddraw_canvas.h"
+#include "editor/win32/window_class.h"
 #include "editor/window_system.h"
-#include "platform/win32_gui/ddraw_canvas.h"
-#include "platform/win32_gui/window_class.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dsp/power.h"
+#include "util/power.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "editor/control.h"
 #include "editor/window_system.h"
-#include "platform/x11/x11_canvas.h"
-#include "platform/x11/x11_window.h"
+#include "editor/x11/x11_canvas.h"
+#include "editor/x11/x11_window.h"
 
 namespace {
 

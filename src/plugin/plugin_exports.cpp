@@ -1,3 +1,4 @@
+#include "plugin/plugin_editor.h"
 #include "shell/plugin_entry.h"
 
 #if defined(_WIN32)
@@ -7,7 +8,7 @@
 #endif
 
 extern "C" PLUGIN_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
-    return createSynthEffect(audioMaster);
+    return createSynthEffect(audioMaster, pluginEditorFactory());
 }
 
 #if !defined(_WIN32)

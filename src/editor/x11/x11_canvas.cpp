@@ -1,4 +1,4 @@
-#include "platform/x11/x11_canvas.h"
+#include "editor/x11/x11_canvas.h"
 
 #include <algorithm>
 #include <bit>

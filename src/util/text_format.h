@@ -27,13 +27,3 @@ void uintToDigits(uint32_t value, char* text, uint8_t width);
 void floatToText(char* text, uint8_t decimals, float value);
 // A step as a percentage with one decimal; negative steps mean a centred control of -steps steps.
 void percentText(char* text, int32_t value, int32_t steps);
-
-// Editor-only text editing (text_editing.cpp).
-
-uint32_t countChar(const char* text, char character);
-// Replaces up to the terminator the text had on entry, even when to is the zero byte.
-uint32_t replaceChar(char* text, char from, char to);
-// Records where each piece starts; pieces must have room for countChar(separator) + 1 entries.
-uint32_t splitText(char** pieces, char* text, char separator);
-// Lower-cases the file name (the whole path on Windows) and appends extension unless already there.
-void ensureExtension(char* path, const char* extension);

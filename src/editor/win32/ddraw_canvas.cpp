@@ -1,4 +1,4 @@
-#include "platform/win32_gui/ddraw_canvas.h"
+#include "editor/win32/ddraw_canvas.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_window.h"
+#include "editor/x11/x11_window.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "editor/canvas.h"
-#include "platform/x11/x11_window.h"
+#include "editor/x11/x11_window.h"
 
 // Draws into client memory in the window visual's pixel format and puts changed rectangles
 // into the window; the server keeps no copy, so every expose is answered from this memory.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "editor/system_file_dialog.h"
 
 extern char** environ;
 

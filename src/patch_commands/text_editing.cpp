@@ -1,4 +1,6 @@
-#include "patch/text_format.h"
+#include "patch_commands/text_editing.h"
+
+#include "util/text_format.h"
 
 #include "platform/path.h"
 

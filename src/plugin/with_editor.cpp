@@ -1,0 +1,3 @@
+#include "plugin/plugin_editor.h"
+
+EditorFactory pluginEditorFactory() { return createSynthEditor; }

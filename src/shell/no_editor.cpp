@@ -1,3 +1,0 @@
-#include "shell/synth_editor_factory.h"
-
-AEffEditor* createSynthEditor(AudioEffectX*, EditorController&) { return nullptr; }
