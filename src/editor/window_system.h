@@ -18,7 +18,7 @@ constexpr uint32_t kControlKey = 0x10;
 constexpr uint32_t kAltKey = 0x20;
 
 // The OS side of the editor window and of mouse polling; one implementation per platform
-// (platform/win32_gui, platform/x11), and scripted ones in the tests. The root control owns
+// (editor/win32, editor/x11), and scripted ones in the tests. The root control owns
 // the window and canvas that createWindow makes, and gives them back through destroyWindow.
 class WindowSystem {
 public:
