@@ -38,9 +38,17 @@ build() {
     return "${PIPESTATUS[0]}"
 }
 
+# A passing run shows its summary; a failing one also every failing test's output.
 unit_tests() {
-    ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 | tail -n 3
-    return "${PIPESTATUS[0]}"
+    local log="$root/$1/ctest.log"
+    ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 >"$log" 2>&1
+    local status=$?
+    if [[ $status -eq 0 ]]; then
+        tail -n 3 "$log"
+    else
+        grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|Skipped)|^ *Start +[0-9]+: ' "$log"
+    fi
+    return $status
 }
 
 sanitized_unit_tests() {
@@ -49,9 +57,7 @@ sanitized_unit_tests() {
 
 # Both plug-ins' hand-overs must order every engine access of the audio and other threads.
 thread_sanitized_shell_tests() {
-    local flags="-fsanitize=thread -fno-omit-frame-pointer"
-    cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null &&
+    cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DBRELVOX_TSAN=ON >/dev/null &&
         cmake --build "$root/build-tsan-shell" --target test_shell test_lv2_shell -j"$jobs" 2>&1 | grep -v '^\[' 
     [[ ${PIPESTATUS[0]} -eq 0 ]] || return 1
     TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_shell" --gtest_brief=1 &&

@@ -31,7 +31,7 @@ dragged_port() {
 }
 
 tab_and_drag() {
-    start_editor drag "$host" "$bundle" --seconds 4 && sleep 0.5 &&
+    start_editor drag "$host" "$bundle" --seconds 4 && shows_main_page &&
         click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
         drag "${pulse_width[@]}" 50 && finish_editor && dragged_port
 }

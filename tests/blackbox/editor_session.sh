@@ -74,6 +74,9 @@ screen_shows() {
     return 1
 }
 
+# Waits until the editor's window shows its main page, so that the mouse finds a drawn window.
+shows_main_page() { screen_shows "$golden/editor_page0_main.png"; }
+
 image_equals() {
     local difference
     difference="$(compare -metric AE "$1" "$2" null: 2>&1)"

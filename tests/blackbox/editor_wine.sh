@@ -22,7 +22,7 @@ opens_on_main_page() {
 
 tab_and_drag() {
     local start
-    start_editor drag wine "$host" edit "$plugin" --seconds 5 && sleep 1 &&
+    start_editor drag wine "$host" edit "$plugin" --seconds 5 && shows_main_page &&
         click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
         drag "${pulse_width[@]}" 50 && finish_editor &&
         start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"

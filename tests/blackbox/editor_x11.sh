@@ -19,7 +19,7 @@ opens_on_main_page() {
 
 tab_and_drag() {
     local start
-    start_editor drag "$host" edit "$plugin" --seconds 4 && sleep 0.5 &&
+    start_editor drag "$host" edit "$plugin" --seconds 4 && shows_main_page &&
         click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" &&
         drag "${pulse_width[@]}" 50 && finish_editor &&
         start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"
@@ -33,7 +33,7 @@ survives_growing_parent() {
 
 # The host destroys its window, and the editor's with it, before it closes the editor.
 survives_destroyed_parent() {
-    start_editor destroyed "$host" edit "$plugin" --seconds 4 --audio && sleep 0.5 &&
+    start_editor destroyed "$host" edit "$plugin" --seconds 4 --audio && shows_main_page &&
         xdotool search --name '^vsthost$' windowclose && finish_editor &&
         grep -q '^parameter 79:' "$session_output"
 }
