@@ -27,13 +27,13 @@ struct ScriptEvent {
 
 class ScriptReader {
 public:
-    ScriptReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    ScriptReader(const uint8_t* bytes, size_t count) : data(bytes), size(count) {}
 
     template <typename T> bool take(T& value) {
-        if (size_ - position_ < sizeof(T))
+        if (size - position < sizeof(T))
             return false;
-        std::memcpy(&value, data_ + position_, sizeof(T));
-        position_ += sizeof(T);
+        std::memcpy(&value, data + position, sizeof(T));
+        position += sizeof(T);
         return true;
     }
 
@@ -42,9 +42,9 @@ public:
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
+    const uint8_t* data;
+    size_t size;
+    size_t position = 0;
 };
 
 class ScriptWriter {
@@ -76,13 +76,13 @@ public:
         put(static_cast<uint8_t>(kScriptProgram));
         put(number);
     }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    const std::vector<uint8_t>& bytes() const { return written; }
 
 private:
     template <typename T> void put(const T& value) {
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
-        bytes_.insert(bytes_.end(), raw, raw + sizeof(T));
+        written.insert(written.end(), raw, raw + sizeof(T));
     }
 
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> written;
 };

@@ -152,21 +152,21 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
 {
     if (frames <= 0)
         return;
-    int v = voiceCount_ - 1;
+    int v = voicesInUse - 1;
     if (frames <= kGroupFrames) {
         for (; v >= kGroup - 1; v -= kGroup) {
             Voice* group[kGroup];
             for (int n = 0; n < kGroup; ++n)
-                group[n] = &voices_[v - n];
+                group[n] = &voicePool[v - n];
             renderVoiceGroup(group, left, right, frames);
         }
     }
     if (v >= 0) {
-        NoiseStream noise(noise_, (v + 1) * frames);
+        NoiseStream noise(noiseSource, (v + 1) * frames);
         for (; v >= 0; --v)
-            renderVoice(voices_[v], noise, left, right, frames);
+            renderVoice(voicePool[v], noise, left, right, frames);
     }
-    if (!clipOutput_)
+    if (!clipping)
         return;
     limitSamples(left, frames);
     limitSamples(right, frames);
@@ -180,7 +180,7 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
     for (int32_t start = 0; start < frames;) {
         int32_t count;
         const int16_t* values = noise.take(std::min(frames - start, kMixChunk), count);
-        const int32_t rendered = sounding ? renderSoundingFrames(voice, tables_, values, output, count) : 0;
+        const int32_t rendered = sounding ? renderSoundingFrames(voice, rateTables, values, output, count) : 0;
         mixVoiceFrames(left + start, right + start, output, rendered);
         finishChunk(voice, sounding, values, rendered, count);
         start += count;
@@ -191,7 +191,7 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
 {
     // Each voice of the group takes the next stretch of the block's noise.
     int16_t values[kGroup * kGroupFrames];
-    noise_.fill(values, kGroup * frames);
+    noiseSource.fill(values, kGroup * frames);
     int32_t outputs[kGroup][kMixChunk][2];
     bool sounding[kGroup];
     int index = rendererIndex(*voices[0]);
@@ -216,13 +216,13 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
             uint32_t ticked[kGroup];
             for (int n = 0; n < kGroup; ++n)
                 ticked[n] = tickedModulators(*voices[n]);
-            kGroupRenderers[index](voices, tables_, noise, output, count, ticked, rendered);
+            kGroupRenderers[index](voices, rateTables, noise, output, count, ticked, rendered);
             for (int n = 0; n < kGroup; ++n)
                 skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
         } else {
             for (int n = 0; n < kGroup; ++n)
                 if (sounding[n])
-                    rendered[n] = renderSoundingFrames(*voices[n], tables_, noise[n], output[n], count);
+                    rendered[n] = renderSoundingFrames(*voices[n], rateTables, noise[n], output[n], count);
         }
         // Each voice adds its frames in turn, so every sum rounds as it would voice by voice.
         for (int n = 0; n < kGroup; ++n) {

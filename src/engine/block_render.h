@@ -65,27 +65,27 @@ class NoiseStream {
 public:
     static constexpr int32_t kCapacity = 16 * 256;
 
-    NoiseStream(NoiseSource& source, int32_t total) : source_(source), remaining_(total) {}
+    NoiseStream(NoiseSource& noise, int32_t total) : source(noise), remaining(total) {}
 
     // Up to `wanted` next values; `count` says how many (fewer only at the end of a batch).
     const int16_t* take(int32_t wanted, int32_t& count)
     {
-        if (position_ == filled_) {
-            filled_ = std::min(remaining_, kCapacity);
-            source_.fill(values_, filled_);
-            remaining_ -= filled_;
-            position_ = 0;
+        if (position == filled) {
+            filled = std::min(remaining, kCapacity);
+            source.fill(buffer, filled);
+            remaining -= filled;
+            position = 0;
         }
-        count = std::min(wanted, filled_ - position_);
-        const int16_t* values = values_ + position_;
-        position_ += count;
+        count = std::min(wanted, filled - position);
+        const int16_t* values = buffer + position;
+        position += count;
         return values;
     }
 
 private:
-    NoiseSource& source_;
-    int32_t remaining_;
-    int32_t position_ = 0;
-    int32_t filled_ = 0;
-    int16_t values_[kCapacity];
+    NoiseSource& source;
+    int32_t remaining;
+    int32_t position = 0;
+    int32_t filled = 0;
+    int16_t buffer[kCapacity];
 };

@@ -15,13 +15,13 @@ void SynthEngine::applyGlobalSetting(int index, int step)
         setNotelogic(step);
         break;
     case param::kTranspose:
-        transpose_ = static_cast<float>(step - kTransposeCentre);
+        transposeSemitones = static_cast<float>(step - kTransposeCentre);
         refreshPitches();
         break;
     case param::kTune: {
         // A square law gives fine steps around the centre.
         const long double e = (step / kTuneTop - 0.5L) * 2;
-        tune_ = static_cast<float>(step >= kTuneCentre ? e * e : -e * e);
+        tuneSemitones = static_cast<float>(step >= kTuneCentre ? e * e : -e * e);
         refreshPitches();
         break;
     }
@@ -30,7 +30,7 @@ void SynthEngine::applyGlobalSetting(int index, int step)
         break;
     case param::kBendRange:
         // The held bend keeps its old range until the wheel moves again.
-        bendRange_ = static_cast<float>(step + 1);
+        bendRangeSemitones = static_cast<float>(step + 1);
         break;
     default:
         // The velocity settings are only read at note-on.
@@ -41,16 +41,16 @@ void SynthEngine::applyGlobalSetting(int index, int step)
 void SynthEngine::setNotelogic(int step)
 {
     constexpr int kFirstPolyStep = 4;
-    currentProgram_ = voices_[0].program;
+    selectedProgram = voicePool[0].program;
     if (step < kFirstPolyStep) {
-        notes_.noteMode = NoteBookkeeping::kMono;
-        notes_.monoPriority = static_cast<uint8_t>(step);
-        notes_.polyVoiceCount = 1;
+        noteState.noteMode = NoteBookkeeping::kMono;
+        noteState.monoPriority = static_cast<uint8_t>(step);
+        noteState.polyVoiceCount = 1;
     } else {
-        notes_.noteMode = NoteBookkeeping::kPoly;
-        notes_.polyVoiceCount = static_cast<int8_t>(std::min(step - (kFirstPolyStep - 1), kMaxVoices));
+        noteState.noteMode = NoteBookkeeping::kPoly;
+        noteState.polyVoiceCount = static_cast<int8_t>(std::min(step - (kFirstPolyStep - 1), kMaxVoices));
     }
-    setVoiceCount(notes_.polyVoiceCount);
+    setVoiceCount(noteState.polyVoiceCount);
     stopAllVoices();
     resetNoteState();
     loadCurrentProgramIntoVoices();

@@ -32,11 +32,11 @@ void SynthEngine::handleMidiMessage(uint32_t message)
         }
         break;
     case kProgramChange:
-        currentProgram_ = static_cast<int32_t>(first);
+        selectedProgram = static_cast<int32_t>(first);
         loadCurrentProgramIntoVoices();
         break;
     case kPitchBend:
-        bend_ = static_cast<float>(((first + 128 * second) / kBendCentre - 1) * bendRange_);
+        bendSemitones = static_cast<float>(((first + 128 * second) / kBendCentre - 1) * bendRangeSemitones);
         refreshPitches();
         break;
     default:

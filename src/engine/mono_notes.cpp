@@ -4,8 +4,8 @@
 
 int SynthEngine::selectHeldNote(int priority) const
 {
-    const uint8_t* first = notes_.heldNotes;
-    const uint8_t* end = first + notes_.heldCount;
+    const uint8_t* first = noteState.heldNotes;
+    const uint8_t* end = first + noteState.heldCount;
     switch (priority) {
     case NoteBookkeeping::kLowest:
         return first == end ? 255 : *std::min_element(first, end);
@@ -22,34 +22,34 @@ int SynthEngine::selectHeldNote(int priority) const
 
 void SynthEngine::rewriteHeldPositions()
 {
-    for (int i = 0; i < notes_.heldCount; ++i)
-        notes_.heldPosition[notes_.heldNotes[i]] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < noteState.heldCount; ++i)
+        noteState.heldPosition[noteState.heldNotes[i]] = static_cast<uint8_t>(i + 1);
 }
 
 void SynthEngine::monoNoteOn(int note, int velocity)
 {
     // A full stack means 128 keys struck without release; further keys are not heard.
-    if (notes_.heldCount == NoteBookkeeping::kHeldCapacity)
+    if (noteState.heldCount == NoteBookkeeping::kHeldCapacity)
         return;
-    notes_.heldNotes[notes_.heldCount++] = static_cast<uint8_t>(note);
+    noteState.heldNotes[noteState.heldCount++] = static_cast<uint8_t>(note);
     rewriteHeldPositions();
     loadProgramIntoVoice(0, voiceProgram(0));
     applyVelocityRouteIfOn(0, velocity);
-    startVoiceNote(0, selectHeldNote(notes_.monoPriority), notes_.heldCount == 1);
+    startVoiceNote(0, selectHeldNote(noteState.monoPriority), noteState.heldCount == 1);
     refreshPitches();
 }
 
 void SynthEngine::monoNoteOff(int note)
 {
-    const int position = notes_.heldPosition[note];
+    const int position = noteState.heldPosition[note];
     if (position != 0) {
-        --notes_.heldCount;
-        std::copy(notes_.heldNotes + position, notes_.heldNotes + notes_.heldCount + 1, notes_.heldNotes + position - 1);
-        notes_.heldPosition[note] = 0;
+        --noteState.heldCount;
+        std::copy(noteState.heldNotes + position, noteState.heldNotes + noteState.heldCount + 1, noteState.heldNotes + position - 1);
+        noteState.heldPosition[note] = 0;
         rewriteHeldPositions();
     }
-    if (notes_.heldCount != 0)
-        startVoiceNote(0, selectHeldNote(notes_.monoPriority), false);
+    if (noteState.heldCount != 0)
+        startVoiceNote(0, selectHeldNote(noteState.monoPriority), false);
     else
         releaseVoice(0);
     refreshPitches();

@@ -21,18 +21,18 @@ bool stillSounds(const Voice& v)
 
 void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
 {
-    Voice& voice = voices_[v];
+    Voice& voice = voicePool[v];
     voice.program = static_cast<uint8_t>(program);
-    Program& stored = programs_.program(program);
+    Program& stored = programStore.program(program);
     for (int index = kProgramParamCount - 1; index >= 0; --index)
-        applyVoiceParameter(voice, tables_, index, stored.value(index), false);
+        applyVoiceParameter(voice, rateTables, index, stored.value(index), false);
 }
 
-void SynthEngine::setVoicePitch(int v, float pitch) { ::setVoicePitch(voices_[v], tables_, pitch); }
+void SynthEngine::setVoicePitch(int v, float pitch) { ::setVoicePitch(voicePool[v], rateTables, pitch); }
 
 void SynthEngine::startVoiceNote(int v, int note, bool retrigger)
 {
-    ::startVoiceNote(voices_[v], tables_, note, retrigger);
+    ::startVoiceNote(voicePool[v], rateTables, note, retrigger);
 }
 
 void SynthEngine::triggerVoice(int v, int note, int velocity)
@@ -41,16 +41,16 @@ void SynthEngine::triggerVoice(int v, int note, int velocity)
     loadProgramIntoVoice(v, voiceProgram(v));
     startVoiceNote(v, note, true);
     applyVelocityRouteIfOn(v, velocity);
-    const Voice& last = voices_[notes_.lastVoice];
-    voices_[v].glideCurrent = last.glideCurrent;
-    voices_[v].keyGlide = last.keyGlide;
-    notes_.lastVoice = static_cast<int8_t>(v);
+    const Voice& last = voicePool[noteState.lastVoice];
+    voicePool[v].glideCurrent = last.glideCurrent;
+    voicePool[v].keyGlide = last.keyGlide;
+    noteState.lastVoice = static_cast<int8_t>(v);
     refreshPitches();
 }
 
 void SynthEngine::releaseVoice(int v)
 {
-    Voice& voice = voices_[v];
+    Voice& voice = voicePool[v];
     voice.gate = 0;
     voice.envA.startRelease();
     voice.envB.startRelease();
@@ -58,8 +58,8 @@ void SynthEngine::releaseVoice(int v)
 
 void SynthEngine::stopAllVoices()
 {
-    for (int v = voiceCount_ - 1; v >= 0; --v) {
-        Voice& voice = voices_[v];
+    for (int v = voicesInUse - 1; v >= 0; --v) {
+        Voice& voice = voicePool[v];
         voice.gate = 0;
         voice.active = 0;
         voice.envA.stop();
@@ -70,8 +70,8 @@ void SynthEngine::stopAllVoices()
 int SynthEngine::countSoundingVoices() const
 {
     int count = 0;
-    for (int v = voiceCount_ - 1; v >= 0; --v)
-        count += stillSounds(voices_[v]);
+    for (int v = voicesInUse - 1; v >= 0; --v)
+        count += stillSounds(voicePool[v]);
     return count;
 }
 
@@ -80,7 +80,7 @@ void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int sca
     constexpr long double kSixtyFourth = 1.0f / 64;
     constexpr long double kStepScale = 1.0f / 255;
     constexpr long double kOffsetScale = 1.0f / 127;
-    const int current = programs_.program(voices_[v].program).value(parameter);
+    const int current = programStore.program(voicePool[v].program).value(parameter);
     const int steps = parameterSteps(parameter);
     const long double delta = (scale - 128) * kSixtyFourth * (steps * kStepScale) * velocity + 0.5L
         + (offset * kOffsetScale - 1) * (steps - 1);
@@ -89,39 +89,39 @@ void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int sca
         value = steps - 1;
     if (value < 0)
         value = 0;
-    applyVoiceParameter(voices_[v], tables_, parameter, value, false);
+    applyVoiceParameter(voicePool[v], rateTables, parameter, value, false);
 }
 
 void SynthEngine::applyVelocityRouteIfOn(int v, int velocity)
 {
-    const int route = globalValues_[param::kVelocityRoute - kFirstGlobal];
+    const int route = globalSteps[param::kVelocityRoute - kFirstGlobal];
     if (route != 0)
-        applyVelocityRoute(v, velocity, route - 1, globalValues_[param::kVelocityScale - kFirstGlobal],
-            globalValues_[param::kVelocityOffset - kFirstGlobal]);
+        applyVelocityRoute(v, velocity, route - 1, globalSteps[param::kVelocityScale - kFirstGlobal],
+            globalSteps[param::kVelocityOffset - kFirstGlobal]);
 }
 
 void SynthEngine::refreshPitches()
 {
-    for (int v = voiceCount_ - 1; v >= 0; --v) {
-        const long double pitch = static_cast<long double>(voices_[v].note) + transpose_ + tune_ + bend_;
+    for (int v = voicesInUse - 1; v >= 0; --v) {
+        const long double pitch = static_cast<long double>(voicePool[v].note) + transposeSemitones + tuneSemitones + bendSemitones;
         setVoicePitch(v, static_cast<float>(pitch));
     }
 }
 
 void SynthEngine::resetNoteState()
 {
-    notes_.lastVoice = 0;
-    notes_.nextVoice = 0;
-    std::fill(std::begin(notes_.noteToVoice), std::end(notes_.noteToVoice), 0);
-    std::fill(std::begin(notes_.voiceToNote), std::end(notes_.voiceToNote), 0);
-    std::fill(std::begin(notes_.heldNotes), std::end(notes_.heldNotes), 0);
-    std::fill(std::begin(notes_.heldPosition), std::end(notes_.heldPosition), 0);
-    notes_.heldCount = 0;
+    noteState.lastVoice = 0;
+    noteState.nextVoice = 0;
+    std::fill(std::begin(noteState.noteToVoice), std::end(noteState.noteToVoice), 0);
+    std::fill(std::begin(noteState.voiceToNote), std::end(noteState.voiceToNote), 0);
+    std::fill(std::begin(noteState.heldNotes), std::end(noteState.heldNotes), 0);
+    std::fill(std::begin(noteState.heldPosition), std::end(noteState.heldPosition), 0);
+    noteState.heldCount = 0;
 }
 
 void SynthEngine::noteOn(int note, int velocity)
 {
-    if (notes_.noteMode == NoteBookkeeping::kMono)
+    if (noteState.noteMode == NoteBookkeeping::kMono)
         monoNoteOn(note, velocity);
     else
         polyNoteOn(note, velocity);
@@ -129,10 +129,10 @@ void SynthEngine::noteOn(int note, int velocity)
 
 void SynthEngine::noteOff(int note)
 {
-    if (notes_.noteMode == NoteBookkeeping::kMono) {
+    if (noteState.noteMode == NoteBookkeeping::kMono) {
         monoNoteOff(note);
-    } else if (notes_.noteToVoice[note] != 0) {
+    } else if (noteState.noteToVoice[note] != 0) {
         // The maps stay, so the key struck again while its voice rings gets that voice back.
-        releaseVoice(notes_.noteToVoice[note] - 1);
+        releaseVoice(noteState.noteToVoice[note] - 1);
     }
 }

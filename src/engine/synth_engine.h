@@ -27,48 +27,48 @@ public:
     int getParameterValue(int index, int32_t program);
     void applyParameterToVoices(int index, int value, int32_t program);
     void selectProgram(int32_t program);
-    int32_t currentProgram() const { return currentProgram_; }
-    ProgramStore& programs() { return programs_; }
-    const uint8_t* globalValues() const { return globalValues_; }
+    int32_t currentProgram() const { return selectedProgram; }
+    ProgramStore& programs() { return programStore; }
+    const uint8_t* globalValues() const { return globalSteps; }
 
     // Engine state.
     void setSampleRate(float rate);
-    float sampleRate() const { return tables_.sampleRate; }
+    float sampleRate() const { return rateTables.sampleRate; }
     void setVoiceCount(int count);
-    int voiceCount() const { return voiceCount_; }
+    int voiceCount() const { return voicesInUse; }
     void setVolume(int32_t step);
     void reset();
-    bool clipOutput() const { return clipOutput_; }
-    void setClipOutput(bool on) { clipOutput_ = on; }
-    const RateTables& tables() const { return tables_; }
-    float bend() const { return bend_; }
-    float tune() const { return tune_; }
-    float bendRange() const { return bendRange_; }
-    float transpose() const { return transpose_; }
+    bool clipOutput() const { return clipping; }
+    void setClipOutput(bool on) { clipping = on; }
+    const RateTables& tables() const { return rateTables; }
+    float bend() const { return bendSemitones; }
+    float tune() const { return tuneSemitones; }
+    float bendRange() const { return bendRangeSemitones; }
+    float transpose() const { return transposeSemitones; }
 
     // MIDI and audio.
     void handleMidiMessage(uint32_t message);
     void renderBlock(float* left, float* right, int32_t frames);
 
     // Voice operations; v is a voice number below the voice count.
-    Voice& voice(int v) { return voices_[v]; }
-    int voiceProgram(int v) const { return voices_[v].program; }
+    Voice& voice(int v) { return voicePool[v]; }
+    int voiceProgram(int v) const { return voicePool[v].program; }
     void loadProgramIntoVoice(int v, int32_t program);
-    float voiceNote(int v) const { return voices_[v].note; }
+    float voiceNote(int v) const { return voicePool[v].note; }
     void setVoicePitch(int v, float pitch);
     void startVoiceNote(int v, int note, bool retrigger);
     void triggerVoice(int v, int note, int velocity);
     void releaseVoice(int v);
     void stopAllVoices();
-    bool isVoiceGateOn(int v) const { return voices_[v].gate != 0; }
-    bool isVoiceSounding(int v) { return ::isVoiceSounding(voices_[v]); }
+    bool isVoiceGateOn(int v) const { return voicePool[v].gate != 0; }
+    bool isVoiceSounding(int v) { return ::isVoiceSounding(voicePool[v]); }
     // Voices still sounding; counting retires none, so it never changes the sound.
     int countSoundingVoices() const;
     void applyVelocityRoute(int v, int velocity, int parameter, int scale, int offset);
     void refreshPitches();
 
     // Note logic.
-    const NoteBookkeeping& notes() const { return notes_; }
+    const NoteBookkeeping& notes() const { return noteState; }
     void resetNoteState();
     int selectHeldNote(int priority) const;
     void noteOn(int note, int velocity);
@@ -88,20 +88,20 @@ private:
     void renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames);
     void rewriteHeldPositions();
 
-    NoiseSource noise_;
-    ProgramStore programs_;
-    RateTables tables_;
-    int32_t volumeStep_ = 0;
-    bool clipOutput_ = true;
-    // Voice pool: the first voiceCount_ records are in use; the array never moves.
-    int32_t voiceCount_ = 0;
-    Voice voices_[kMaxVoices];
+    NoiseSource noiseSource;
+    ProgramStore programStore;
+    RateTables rateTables;
+    int32_t volumeStep = 0;
+    bool clipping = true;
+    // Voice pool: the first voicesInUse records are in use; the array never moves.
+    int32_t voicesInUse = 0;
+    Voice voicePool[kMaxVoices];
     // Pitch offsets in semitones.
-    float bend_ = 0;
-    float tune_ = 0;
-    float bendRange_ = 0;
-    float transpose_ = 0;
-    NoteBookkeeping notes_;
-    uint8_t globalValues_[kGlobalParamCount] = {};
-    int32_t currentProgram_ = 0;
+    float bendSemitones = 0;
+    float tuneSemitones = 0;
+    float bendRangeSemitones = 0;
+    float transposeSemitones = 0;
+    NoteBookkeeping noteState;
+    uint8_t globalSteps[kGlobalParamCount] = {};
+    int32_t selectedProgram = 0;
 };

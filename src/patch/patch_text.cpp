@@ -127,10 +127,10 @@ int hexDigit(char c) {
 
 class PatchTextParser {
 public:
-    PatchTextParser(std::string_view fileName, ProgramStore& store) : fileName_(fileName), store_(store) {}
+    PatchTextParser(std::string_view name, ProgramStore& programs) : fileName(name), store(programs) {}
 
     void parseLine(std::string_view line, uint32_t lineNumber) {
-        lineNumber_ = lineNumber;
+        currentLine = lineNumber;
         line = trimmed(line);
         if (line.empty() || line.front() == '#') return;
         std::string_view rest = line;
@@ -138,17 +138,17 @@ public:
         else parseParameterLine(line);
     }
 
-    PatchTextResult& result() { return result_; }
+    PatchTextResult& result() { return outcome; }
 
 private:
     void fail(const std::string& what) {
-        result_.errors.push_back(std::string(fileName_) + ":" + std::to_string(lineNumber_) + ": " + what);
+        outcome.errors.push_back(std::string(fileName) + ":" + std::to_string(currentLine) + ": " + what);
     }
 
     // program N "NAME"
     void parseProgramLine(std::string_view rest) {
-        inBlock_ = true;
-        program_ = -1;
+        inBlock = true;
+        currentProgram = -1;
         const size_t quote = rest.find('"');
         long number = 0;
         if (quote == std::string_view::npos || !readNumber(trimmed(rest.substr(0, quote)), number)) {
@@ -163,17 +163,17 @@ private:
             return;
         }
         const int n = static_cast<int>(number);
-        if (result_.given[static_cast<size_t>(n)]) {
+        if (outcome.given[static_cast<size_t>(n)]) {
             fail("program " + std::to_string(n) + " given twice (first on line " +
-                 std::to_string(result_.firstLine[n]) + ")");
+                 std::to_string(outcome.firstLine[n]) + ")");
             return;
         }
-        result_.given.set(static_cast<size_t>(n));
-        result_.firstLine[n] = lineNumber_;
-        program_ = n;
-        for (uint32_t& line : parameterLine_) line = 0;
-        store_.initProgram(n);
-        store_.program(n).setName(name.c_str());
+        outcome.given.set(static_cast<size_t>(n));
+        outcome.firstLine[n] = currentLine;
+        currentProgram = n;
+        for (uint32_t& line : parameterLine) line = 0;
+        store.initProgram(n);
+        store.program(n).setName(name.c_str());
     }
 
     // The name's bytes up to its closing quote, which only blanks may follow.
@@ -235,20 +235,20 @@ private:
             }
             return;
         }
-        if (!inBlock_) {
+        if (!inBlock) {
             fail("a parameter before the first program line");
             return;
         }
         const int index = found->second;
         const int step = readValue(words.parameters[index], value);
-        if (step < 0 || program_ < 0) return;
-        if (parameterLine_[index] != 0) {
-            fail(quoted(name) + " given twice in program " + std::to_string(program_) + " (first on line " +
-                 std::to_string(parameterLine_[index]) + ")");
+        if (step < 0 || currentProgram < 0) return;
+        if (parameterLine[index] != 0) {
+            fail(quoted(name) + " given twice in program " + std::to_string(currentProgram) + " (first on line " +
+                 std::to_string(parameterLine[index]) + ")");
             return;
         }
-        parameterLine_[index] = lineNumber_;
-        store_.program(program_).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
+        parameterLine[index] = currentLine;
+        store.program(currentProgram).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
     }
 
     // The step a value text stands for, or -1 after reporting why it stands for none.
@@ -279,14 +279,14 @@ private:
         return found->second;
     }
 
-    std::string_view fileName_;
-    ProgramStore& store_;
-    PatchTextResult result_;
-    uint32_t lineNumber_ = 0;
+    std::string_view fileName;
+    ProgramStore& store;
+    PatchTextResult outcome;
+    uint32_t currentLine = 0;
     // Whether a program line came yet, and the program its block sets (-1 when that line was bad).
-    bool inBlock_ = false;
-    int program_ = -1;
-    uint32_t parameterLine_[kProgramParamCount] = {};
+    bool inBlock = false;
+    int currentProgram = -1;
+    uint32_t parameterLine[kProgramParamCount] = {};
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr uint32_t kMaxNameLength = 127;
 // One stored patch: a name and one step value per per-program parameter.
 class Program {
 public:
-    const char* name() const { return name_; }
+    const char* name() const { return nameText; }
     // Stores a copy of text, cut to kMaxNameLength characters.
     void setName(const char* text);
     // values[index], or the fallback byte for an index that has no value.
@@ -23,8 +23,8 @@ public:
 
 private:
     // Held in place so that renaming never allocates and never fails.
-    char name_[kMaxNameLength + 1] = {};
-    std::unique_ptr<uint8_t[]> values_;
-    uint8_t fallback_ = 0;
-    uint32_t count_ = 0;
+    char nameText[kMaxNameLength + 1] = {};
+    std::unique_ptr<uint8_t[]> values;
+    uint8_t fallback = 0;
+    uint32_t valueCount = 0;
 };

@@ -4,7 +4,7 @@
 
 ProgramStore::ProgramStore() {
     for (int n = 0; n < kProgramCount; ++n) {
-        programs_[n].allocate(kProgramParamCount);
+        programs[n].allocate(kProgramParamCount);
         initProgram(n);
     }
 }

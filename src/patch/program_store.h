@@ -8,11 +8,11 @@
 class ProgramStore {
 public:
     ProgramStore();
-    Program& program(int32_t n) { return programs_[n & (kProgramCount - 1)]; }
-    const Program& program(int32_t n) const { return programs_[n & (kProgramCount - 1)]; }
+    Program& program(int32_t n) { return programs[n & (kProgramCount - 1)]; }
+    const Program& program(int32_t n) const { return programs[n & (kProgramCount - 1)]; }
     // Sets program n to the built-in patch "Square" with every default value.
     void initProgram(int32_t n);
 
 private:
-    Program programs_[kProgramCount];
+    Program programs[kProgramCount];
 };

@@ -13,15 +13,15 @@ public:
 // Holds a StoreLock, if any, for its lifetime.
 class StoreLockGuard {
 public:
-    explicit StoreLockGuard(StoreLock* lock) : lock_(lock) {
-        if (lock_ != nullptr) lock_->lock();
+    explicit StoreLockGuard(StoreLock* lock) : heldLock(lock) {
+        if (heldLock != nullptr) heldLock->lock();
     }
     ~StoreLockGuard() {
-        if (lock_ != nullptr) lock_->unlock();
+        if (heldLock != nullptr) heldLock->unlock();
     }
     StoreLockGuard(const StoreLockGuard&) = delete;
     StoreLockGuard& operator=(const StoreLockGuard&) = delete;
 
 private:
-    StoreLock* lock_;
+    StoreLock* heldLock;
 };

@@ -12,29 +12,29 @@ template <uint32_t KeyCount>
 class ChangeRing {
 public:
     ChangeRing() {
-        for (std::atomic<bool>& queued : queued_)
-            queued.store(false, std::memory_order_relaxed);
-        for (std::atomic<uint32_t>& key : keys_)
+        for (std::atomic<bool>& flag : queued)
+            flag.store(false, std::memory_order_relaxed);
+        for (std::atomic<uint32_t>& key : keys)
             key.store(0, std::memory_order_relaxed);
     }
 
     // Producer side; the caller lets one producer in at a time. The new value must be stored before.
     void mark(uint32_t key) {
-        if (queued_[key].exchange(true, std::memory_order_acq_rel))
+        if (queued[key].exchange(true, std::memory_order_acq_rel))
             return;
-        const uint32_t tail = tail_.load(std::memory_order_relaxed);
-        keys_[tail & kMask].store(key, std::memory_order_relaxed);
-        tail_.store(tail + 1, std::memory_order_release);
+        const uint32_t tail = writeCount.load(std::memory_order_relaxed);
+        keys[tail & kMask].store(key, std::memory_order_relaxed);
+        writeCount.store(tail + 1, std::memory_order_release);
     }
 
     // Consumer side: the oldest waiting key. Its value must be read after this returns, so that a
     // change marked meanwhile is either seen now or queued again.
     bool take(uint32_t& key) {
-        if (head_ == tail_.load(std::memory_order_acquire))
+        if (readCount == writeCount.load(std::memory_order_acquire))
             return false;
-        key = keys_[head_ & kMask].load(std::memory_order_relaxed);
-        ++head_;
-        queued_[key].exchange(false, std::memory_order_acq_rel);
+        key = keys[readCount & kMask].load(std::memory_order_relaxed);
+        ++readCount;
+        queued[key].exchange(false, std::memory_order_acq_rel);
         return true;
     }
 
@@ -43,9 +43,9 @@ private:
     static constexpr uint32_t kMask = kCapacity - 1;
     static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-    std::atomic<uint32_t> keys_[kCapacity];
-    std::atomic<bool> queued_[KeyCount];
+    std::atomic<uint32_t> keys[kCapacity];
+    std::atomic<bool> queued[KeyCount];
     // The consumer's own position.
-    uint32_t head_ = 0;
-    std::atomic<uint32_t> tail_{0};
+    uint32_t readCount = 0;
+    std::atomic<uint32_t> writeCount{0};
 };

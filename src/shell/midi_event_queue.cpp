@@ -1,20 +1,20 @@
 #include "shell/midi_event_queue.h"
 
 bool MidiEventQueue::push(uint32_t message, int32_t frame) {
-    MidiEventNode* node = free_;
+    MidiEventNode* node = freeList;
     if (node == nullptr)
         return false;
-    free_ = node->next;
+    freeList = node->next;
     node->message = message;
     node->frame = frame;
     node->next = nullptr;
     // Hosts send events in frame order, so appending is the common case.
-    if (tail_ == nullptr || tail_->frame <= frame) {
-        (tail_ ? tail_->next : head_) = node;
-        tail_ = node;
+    if (lastNode == nullptr || lastNode->frame <= frame) {
+        (lastNode ? lastNode->next : firstNode) = node;
+        lastNode = node;
         return true;
     }
-    MidiEventNode** link = &head_;
+    MidiEventNode** link = &firstNode;
     while ((*link)->frame <= frame)
         link = &(*link)->next;
     node->next = *link;
@@ -23,22 +23,22 @@ bool MidiEventQueue::push(uint32_t message, int32_t frame) {
 }
 
 void MidiEventQueue::popHead() {
-    MidiEventNode* node = head_;
+    MidiEventNode* node = firstNode;
     if (node == nullptr)
         return;
-    head_ = node->next;
-    if (head_ == nullptr)
-        tail_ = nullptr;
-    node->next = free_;
-    free_ = node;
+    firstNode = node->next;
+    if (firstNode == nullptr)
+        lastNode = nullptr;
+    node->next = freeList;
+    freeList = node;
 }
 
 void MidiEventQueue::clear() {
-    head_ = nullptr;
-    tail_ = nullptr;
-    free_ = nullptr;
+    firstNode = nullptr;
+    lastNode = nullptr;
+    freeList = nullptr;
     for (int i = kPoolSize - 1; i >= 0; --i) {
-        pool_[i].next = free_;
-        free_ = &pool_[i];
+        pool[i].next = freeList;
+        freeList = &pool[i];
     }
 }

@@ -22,13 +22,13 @@ public:
     // Places the event behind every queued event of the same or an earlier frame; false when the pool
     // is exhausted.
     bool push(uint32_t message, int32_t frame);
-    MidiEventNode* head() const { return head_; }
+    MidiEventNode* head() const { return firstNode; }
     void popHead();
     void clear();
 
 private:
-    MidiEventNode pool_[kPoolSize];
-    MidiEventNode* head_;
-    MidiEventNode* tail_;
-    MidiEventNode* free_;
+    MidiEventNode pool[kPoolSize];
+    MidiEventNode* firstNode;
+    MidiEventNode* lastNode;
+    MidiEventNode* freeList;
 };

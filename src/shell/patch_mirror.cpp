@@ -6,10 +6,10 @@
 #include "util/text_format.h"
 
 PatchMirror::PatchMirror() {
-    for (auto& program : values_)
+    for (auto& program : values)
         for (std::atomic<uint8_t>& value : program)
             value.store(0, std::memory_order_relaxed);
-    for (std::atomic<uint8_t>& value : globals_)
+    for (std::atomic<uint8_t>& value : globals)
         value.store(0, std::memory_order_relaxed);
 }
 
@@ -25,13 +25,13 @@ void PatchMirror::setStep(int32_t program, int index, int step) {
 }
 
 void PatchMirror::setName(int32_t program, const char* text) {
-    copyTextN(names_[program & (kProgramCount - 1)], text, kMaxNameLength);
+    copyTextN(names[program & (kProgramCount - 1)], text, kMaxNameLength);
 }
 
 void PatchMirror::copyTo(ProgramStore& store) const {
     for (int32_t n = 0; n < kProgramCount; ++n) {
         Program& program = store.program(n);
-        program.setName(names_[n]);
+        program.setName(names[n]);
         for (int index = 0; index < kProgramParamCount; ++index)
             program.value(index) = value(n, index);
     }

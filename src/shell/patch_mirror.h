@@ -17,24 +17,24 @@ public:
 
     // Values may be read and written from any thread.
     uint8_t value(int32_t program, int index) const {
-        return values_[program & (kProgramCount - 1)][index].load(std::memory_order_relaxed);
+        return values[program & (kProgramCount - 1)][index].load(std::memory_order_relaxed);
     }
     void setValue(int32_t program, int index, int step) {
-        values_[program & (kProgramCount - 1)][index].store(static_cast<uint8_t>(step), std::memory_order_relaxed);
+        values[program & (kProgramCount - 1)][index].store(static_cast<uint8_t>(step), std::memory_order_relaxed);
     }
-    uint8_t global(int index) const { return globals_[index - kProgramParamCount].load(std::memory_order_relaxed); }
+    uint8_t global(int index) const { return globals[index - kProgramParamCount].load(std::memory_order_relaxed); }
     void setGlobal(int index, int step) {
-        globals_[index - kProgramParamCount].store(static_cast<uint8_t>(step), std::memory_order_relaxed);
+        globals[index - kProgramParamCount].store(static_cast<uint8_t>(step), std::memory_order_relaxed);
     }
     // The stored step of any parameter index of program (0 outside the table), and its setter for
     // indices in the table.
     uint8_t step(int32_t program, int index) const;
     void setStep(int32_t program, int index, int step);
-    bool clipOutput() const { return clipOutput_.load(std::memory_order_relaxed); }
-    void setClipOutput(bool on) { clipOutput_.store(on, std::memory_order_relaxed); }
+    bool clipOutput() const { return clipping.load(std::memory_order_relaxed); }
+    void setClipOutput(bool on) { clipping.store(on, std::memory_order_relaxed); }
 
     // Names are the interface threads' alone, taken one at a time.
-    const char* name(int32_t program) const { return names_[program & (kProgramCount - 1)]; }
+    const char* name(int32_t program) const { return names[program & (kProgramCount - 1)]; }
     void setName(int32_t program, const char* text);
 
     // Names and values into store, as the file commands and the audio thread want them.
@@ -47,8 +47,8 @@ public:
 private:
     static_assert(std::atomic<uint8_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-    std::atomic<uint8_t> values_[kProgramCount][kProgramParamCount];
-    std::atomic<uint8_t> globals_[kGlobalParamCount];
-    std::atomic<bool> clipOutput_{true};
-    char names_[kProgramCount][kMaxNameLength + 1] = {};
+    std::atomic<uint8_t> values[kProgramCount][kProgramParamCount];
+    std::atomic<uint8_t> globals[kGlobalParamCount];
+    std::atomic<bool> clipping{true};
+    char names[kProgramCount][kMaxNameLength + 1] = {};
 };

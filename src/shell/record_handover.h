@@ -12,29 +12,29 @@ template <typename Record>
 class RecordHandover {
 public:
     RecordHandover()
-        : filling_(&records_[0]), taken_(&records_[1]), waiting_(reinterpret_cast<uintptr_t>(&records_[2])) {}
+        : fillingRecord(&records[0]), takenRecord(&records[1]), waitingRecord(reinterpret_cast<uintptr_t>(&records[2])) {}
 
     // Producer side; the caller lets one producer in at a time. Fill the record, then publish it.
-    Record& filling() { return *filling_; }
+    Record& filling() { return *fillingRecord; }
     void publish() {
         const uintptr_t previous =
-            waiting_.exchange(reinterpret_cast<uintptr_t>(filling_) | kFresh, std::memory_order_acq_rel);
-        filling_ = reinterpret_cast<Record*>(previous & ~kFresh);
+            waitingRecord.exchange(reinterpret_cast<uintptr_t>(fillingRecord) | kFresh, std::memory_order_acq_rel);
+        fillingRecord = reinterpret_cast<Record*>(previous & ~kFresh);
     }
     // Also the producer's: the record published and not taken yet, or null. The consumer only reads it.
     const Record* waiting() const {
-        const uintptr_t waiting = waiting_.load(std::memory_order_acquire);
+        const uintptr_t waiting = waitingRecord.load(std::memory_order_acquire);
         return (waiting & kFresh) != 0 ? reinterpret_cast<const Record*>(waiting & ~kFresh) : nullptr;
     }
 
     // Consumer side: the newest published record, or null when none came since the last call. It
     // stays the consumer's until the next call that returns a record.
     const Record* take() {
-        if ((waiting_.load(std::memory_order_relaxed) & kFresh) == 0)
+        if ((waitingRecord.load(std::memory_order_relaxed) & kFresh) == 0)
             return nullptr;
-        const uintptr_t newest = waiting_.exchange(reinterpret_cast<uintptr_t>(taken_), std::memory_order_acq_rel);
-        taken_ = reinterpret_cast<Record*>(newest & ~kFresh);
-        return taken_;
+        const uintptr_t newest = waitingRecord.exchange(reinterpret_cast<uintptr_t>(takenRecord), std::memory_order_acq_rel);
+        takenRecord = reinterpret_cast<Record*>(newest & ~kFresh);
+        return takenRecord;
     }
 
 private:
@@ -42,9 +42,9 @@ private:
     static_assert(std::atomic<uintptr_t>::is_always_lock_free);
     static_assert(alignof(Record) > kFresh);
 
-    Record records_[3];
-    Record* filling_;
-    Record* taken_;
+    Record records[3];
+    Record* fillingRecord;
+    Record* takenRecord;
     // The record in between, with kFresh set while the consumer has not taken it.
-    std::atomic<uintptr_t> waiting_;
+    std::atomic<uintptr_t> waitingRecord;
 };

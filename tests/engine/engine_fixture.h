@@ -17,19 +17,19 @@ inline uint32_t noteOffMessage(uint32_t note) { return midiMessage(0x80, note, 6
 
 class EngineTest : public ::testing::Test {
 protected:
-    SynthEngine& engine() { return *engine_; }
-    Voice& voice(int v) { return engine_->voice(v); }
+    SynthEngine& engine() { return *ownedEngine; }
+    Voice& voice(int v) { return ownedEngine->voice(v); }
 
-    void setNotelogic(int step) { engine_->setParameterValue(param::kNotelogic, step, 0); }
+    void setNotelogic(int step) { ownedEngine->setParameterValue(param::kNotelogic, step, 0); }
 
     // The voice the key was last given to, or -1.
-    int voiceOf(int note) const { return engine_->notes().noteToVoice[note] - 1; }
+    int voiceOf(int note) const { return ownedEngine->notes().noteToVoice[note] - 1; }
 
     void render(int32_t frames)
     {
         auto left = std::make_unique<float[]>(frames), right = std::make_unique<float[]>(frames);
-        engine_->renderBlock(left.get(), right.get(), frames);
+        ownedEngine->renderBlock(left.get(), right.get(), frames);
     }
 
-    std::unique_ptr<SynthEngine> engine_ = std::make_unique<SynthEngine>();
+    std::unique_ptr<SynthEngine> ownedEngine = std::make_unique<SynthEngine>();
 };

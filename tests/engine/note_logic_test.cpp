@@ -41,7 +41,7 @@ TEST_F(MonoTest, PriorityPicksTheNoteAndMovesLegato)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        engine_ = std::make_unique<SynthEngine>();
+        ownedEngine = std::make_unique<SynthEngine>();
         usePriority(row.priority);
         std::vector<int> held;
         for (const Step& step : row.steps) {
