@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Signed 32-bit arithmetic here wraps modulo 2^32 and shifts arithmetically (docs/numerics.md).
+
 // a·b / 2^32, rounded toward minus infinity.
 inline int32_t mulHi(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32); }
 

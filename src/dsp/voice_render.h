@@ -58,7 +58,8 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
     const int32_t k = pitchOffset(v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
-    // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one.
+    // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one
+    // (docs/numerics.md).
     v.oscB.increment = k == 0 ? detune * base
                               : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
     v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
@@ -186,7 +187,8 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
         Voice& v = *voices[n];
         s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
         const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
-        // The octave factor is a power of two, so these float products round once, like extended ones.
+        // The octave factor is a power of two, so these float products round once, like extended ones
+        // (docs/numerics.md).
         if (v.glideOn) {
             v.glideCurrent = static_cast<float>(
                 v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);

@@ -19,7 +19,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char* bun
             map = static_cast<const LV2_URID_Map*>((*feature)->data);
     if (map == nullptr || !(sampleRate > 0))
         return nullptr;
-    // Construction builds the rate tables, which need extended intermediates.
+    // Construction builds the rate tables, which need extended intermediates (docs/numerics.md).
     FloatPrecisionGuard precision;
     return new (std::nothrow) Lv2SynthPlugin(sampleRate, bundlePath, *map);
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Sets the x87 unit of the calling thread to 64-bit (extended) precision for the guard's lifetime and
-// restores the caller's setting afterwards: hosts may call in from threads that run at 53 bits.
+// restores the caller's setting afterwards: hosts may call in from threads that run at 53 bits
+// (docs/numerics.md).
 class FloatPrecisionGuard {
 public:
     FloatPrecisionGuard();

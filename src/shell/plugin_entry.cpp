@@ -8,7 +8,7 @@
 AEffect* createSynthEffect(audioMasterCallback audioMaster, EditorFactory makeEditor) {
     if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0)
         return nullptr;
-    // Construction builds the rate tables, which need extended intermediates.
+    // Construction builds the rate tables, which need extended intermediates (docs/numerics.md).
     FloatPrecisionGuard precision;
     auto* plugin = new (std::nothrow) SynthPlugin(audioMaster, makeEditor);
     return plugin ? plugin->getAeffect() : nullptr;

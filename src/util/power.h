@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// b^e for b > 0, computed in extended precision and rounded to single precision.
+// b^e for b > 0, computed in extended precision and rounded to single precision (docs/numerics.md).
 float power(long double base, long double exponent);
 
 // Six decibels per doubling: 6·log2 x.

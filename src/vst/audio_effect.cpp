@@ -9,7 +9,8 @@ namespace {
 
 AudioEffect* effectOf(AEffect* effect) { return static_cast<AudioEffect*>(effect->object); }
 
-// Every entry from the host runs at extended precision and hands the host's setting back on return.
+// Every entry from the host runs at extended precision and hands the host's setting back on return
+// (docs/numerics.md).
 intptr_t dispatchThunk(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     FloatPrecisionGuard precision;
     return effectOf(effect)->dispatcher(opcode, index, value, ptr, opt);
