@@ -52,7 +52,7 @@ TEST(SynthEditorTest, PagesPlaceEveryGroupAndSlider) {
         {{"Notelogic", "Synthesizer"}, {12, 80}},
     };
     // The first parameter of every group, and the end of the table.
-    const int groupStarts[] = {0, 4, 7, 15, 17, 21, 26, 30, 34, 43, 48, 53, 58, 65, 72, 80};
+    const int groupStarts[] = {param::kAmpOutput, param::kPanOutput, param::kGlideSwitch, param::kOscAWaveform, param::kWidthEnvelopeSelect, param::kOscBWaveform, param::kDetuneEnvelopeSelect, param::kMixerOscA, param::kFilterMode, param::kShaperMode, param::kEnvAAttack, param::kEnvBAttack, param::kModASpeed, param::kModBSpeed, param::kNotelogic, kParamCount};
     SynthEditorFixture f;
     std::vector<Panel*> groups;
     for (int32_t n = 0; n < kEditorPageCount; ++n) {

@@ -64,9 +64,9 @@ uint64_t phraseHash(const PhraseCase& c)
     return hash;
 }
 
-const PatchChanges kHeavyPatch = {{15, 1}, {21, 2}, {10, 1}, {32, 0}, {33, 128}, {34, 1}, {38, 200}, {39, 1},
-                                  {41, 1}, {42, 160}, {43, 0}, {44, 200}, {45, 3}, {13, 3}, {14, 140}, {19, 3},
-                                  {20, 160}, {5, 2}, {6, 200}, {58, 120}, {65, 90}};
+const PatchChanges kHeavyPatch = {{param::kOscAWaveform, 1}, {param::kOscBWaveform, 2}, {param::kOscSyncMode, 1}, {param::kMixerRingmod, 0}, {param::kMixerNoise, 128}, {param::kFilterMode, 1}, {param::kFilterResonance, 200}, {param::kFilterEnvelopeSelect, 1},
+                                  {param::kFilterModulatorSelect, 1}, {param::kFilterModulatorDepth, 160}, {param::kShaperMode, 0}, {param::kShaperDepth, 200}, {param::kShaperFilter, 3}, {param::kPitchModulatorSelect, 3}, {param::kPitchModulatorDepth, 140}, {param::kWidthModulatorSelect, 3},
+                                  {param::kWidthModulatorDepth, 160}, {param::kPanModulatorSelect, 2}, {param::kPanModulatorDepth, 200}, {param::kModASpeed, 120}, {param::kModBSpeed, 90}};
 
 // Recorded from the voice-by-voice, frame-by-frame render.
 const PhraseCase kPhrases[] = {
@@ -75,8 +75,8 @@ const PhraseCase kPhrases[] = {
     {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
     {"stepped modulators across silences", 8,
-     {{13, 3}, {14, 200}, {60, 4}, {67, 5}, {58, 200}, {65, 255}, {34, 1}, {41, 2}, {42, 220}, {15, 5}, {21, 3},
-      {51, 10}},
+     {{param::kPitchModulatorSelect, 3}, {param::kPitchModulatorDepth, 200}, {param::kModAShape, 4}, {param::kModBShape, 5}, {param::kModASpeed, 200}, {param::kModBSpeed, 255}, {param::kFilterMode, 1}, {param::kFilterModulatorSelect, 2}, {param::kFilterModulatorDepth, 220}, {param::kOscAWaveform, 5}, {param::kOscBWaveform, 3},
+      {param::kEnvARelease, 10}},
      0x25D1BEDC31EAD923},
 };
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace param;
+
 constexpr const char* kUnwritten = "<unwritten>";
 
 // The display text of value for parameter index, read through a program or the global values.
@@ -28,66 +30,66 @@ TEST(ParameterTable, DisplayTexts) {
         const char* expected;
     } cases[] = {
         // percent
-        {0, 0, "000.0%"}, {0, 128, "050.0%"}, {0, 254, "099.2%"}, {0, 255, "100.0%"}, {65, 255, "100.0%"},
+        {kAmpOutput, 0, "000.0%"}, {kAmpOutput, 128, "050.0%"}, {kAmpOutput, 254, "099.2%"}, {kAmpOutput, 255, "100.0%"}, {kModBSpeed, 255, "100.0%"},
         // bipolar
-        {3, 0, "-100.0%"}, {3, 64, "-050.0%"}, {3, 127, "-000.7%"}, {3, 128, "000.0%"}, {3, 129, "000.7%"},
-        {3, 255, "100.0%"}, {78, 0, "-100.0%"}, {79, 255, "100.0%"},
+        {kAmpModulatorDepth, 0, "-100.0%"}, {kAmpModulatorDepth, 64, "-050.0%"}, {kAmpModulatorDepth, 127, "-000.7%"}, {kAmpModulatorDepth, 128, "000.0%"}, {kAmpModulatorDepth, 129, "000.7%"},
+        {kAmpModulatorDepth, 255, "100.0%"}, {kVelocityScale, 0, "-100.0%"}, {kVelocityOffset, 255, "100.0%"},
         // switch
-        {7, 0, "Off"}, {7, 1, "On"}, {23, 200, "On"},
+        {kGlideSwitch, 0, "Off"}, {kGlideSwitch, 1, "On"}, {kOscBKeytrack, 200, "On"},
         // source select
-        {11, 0, "Off"}, {11, 1, "A"}, {11, 2, "B"}, {11, 3, "A+B"}, {11, 4, kUnwritten}, {2, 3, "A+B"},
+        {kPitchEnvelopeSelect, 0, "Off"}, {kPitchEnvelopeSelect, 1, "A"}, {kPitchEnvelopeSelect, 2, "B"}, {kPitchEnvelopeSelect, 3, "A+B"}, {kPitchEnvelopeSelect, 4, kUnwritten}, {kAmpModulatorSelect, 3, "A+B"},
         // amplitude envelope
-        {1, 0, "GATE"}, {1, 1, "A"}, {1, 2, "B"}, {1, 3, kUnwritten},
+        {kAmpEnvelopeSelect, 0, "GATE"}, {kAmpEnvelopeSelect, 1, "A"}, {kAmpEnvelopeSelect, 2, "B"}, {kAmpEnvelopeSelect, 3, kUnwritten},
         // pan
-        {4, 0, "Off"}, {4, 1, "Left"}, {4, 128, "Center"}, {4, 255, "Right"}, {4, 2, "000.7%"}, {4, 64, "025.0%"},
+        {kPanOutput, 0, "Off"}, {kPanOutput, 1, "Left"}, {kPanOutput, 128, "Center"}, {kPanOutput, 255, "Right"}, {kPanOutput, 2, "000.7%"}, {kPanOutput, 64, "025.0%"},
         // range
-        {9, 0, "32"}, {9, 1, "16"}, {9, 2, "8"}, {9, 3, "4"}, {9, 4, "2"}, {9, 6, "0"}, {9, 32, "32"},
+        {kRange, 0, "32"}, {kRange, 1, "16"}, {kRange, 2, "8"}, {kRange, 3, "4"}, {kRange, 4, "2"}, {kRange, 6, "0"}, {kRange, 32, "32"},
         // sync mode
-        {10, 0, "Off"}, {10, 1, "A -> B"}, {10, 2, "B -> A"}, {10, 3, kUnwritten},
+        {kOscSyncMode, 0, "Off"}, {kOscSyncMode, 1, "A -> B"}, {kOscSyncMode, 2, "B -> A"}, {kOscSyncMode, 3, kUnwritten},
         // waveform
-        {15, 0, "Off"}, {15, 1, "Pulse"}, {15, 2, "Ramp"}, {15, 3, "Triangle"}, {21, 4, "Sine"},
-        {21, 5, "Staircase"}, {21, 6, "PCM"}, {21, 7, kUnwritten},
+        {kOscAWaveform, 0, "Off"}, {kOscAWaveform, 1, "Pulse"}, {kOscAWaveform, 2, "Ramp"}, {kOscAWaveform, 3, "Triangle"}, {kOscBWaveform, 4, "Sine"},
+        {kOscBWaveform, 5, "Staircase"}, {kOscBWaveform, 6, "PCM"}, {kOscBWaveform, 7, kUnwritten},
         // coarse tune
-        {24, 31, "Zero"}, {24, 0, "-31"}, {24, 30, "-1"}, {24, 62, "+31"},
+        {kOscBCoarseTune, 31, "Zero"}, {kOscBCoarseTune, 0, "-31"}, {kOscBCoarseTune, 30, "-1"}, {kOscBCoarseTune, 62, "+31"},
         // fine tune
-        {25, 32, "Zero"}, {25, 0, "-0.500"}, {25, 31, "-0.015"}, {25, 33, "+0.015"}, {25, 63, "+0.484"},
+        {kOscBFineTune, 32, "Zero"}, {kOscBFineTune, 0, "-0.500"}, {kOscBFineTune, 31, "-0.015"}, {kOscBFineTune, 33, "+0.015"}, {kOscBFineTune, 63, "+0.484"},
         // level
-        {30, 0, "Off"}, {30, 255, "-00.00 dB"}, {31, 128, "-05.96 dB"}, {33, 1, "-47.96 dB"},
+        {kMixerOscA, 0, "Off"}, {kMixerOscA, 255, "-00.00 dB"}, {kMixerOscB, 128, "-05.96 dB"}, {kMixerNoise, 1, "-47.96 dB"},
         // filter mode
-        {34, 0, "None"}, {34, 1, "Low"}, {34, 2, "High"}, {34, 3, "Band"}, {34, 4, "Notch"}, {34, 5, kUnwritten},
+        {kFilterMode, 0, "None"}, {kFilterMode, 1, "Low"}, {kFilterMode, 2, "High"}, {kFilterMode, 3, "Band"}, {kFilterMode, 4, "Notch"}, {kFilterMode, 5, kUnwritten},
         // keytrack
-        {36, 0, "-100.0%"}, {36, 1, "-050.0%"}, {36, 2, "-033.3%"}, {36, 3, "-020.0%"}, {36, 4, "Off"},
-        {52, 5, "+020.0%"}, {57, 6, "+033.3%"}, {64, 7, "+050.0%"}, {71, 8, "+100.0%"},
+        {kFilterKeytrack, 0, "-100.0%"}, {kFilterKeytrack, 1, "-050.0%"}, {kFilterKeytrack, 2, "-033.3%"}, {kFilterKeytrack, 3, "-020.0%"}, {kFilterKeytrack, 4, "Off"},
+        {kEnvAKeytrack, 5, "+020.0%"}, {kEnvBKeytrack, 6, "+033.3%"}, {kModAKeytrack, 7, "+050.0%"}, {kModBKeytrack, 8, "+100.0%"},
         // filter frequency
-        {37, 0, "00008.18 Hz"}, {37, 1, "00008.42 Hz"}, {37, 64, "00051.91 Hz"}, {37, 128, "00329.63 Hz"},
-        {37, 200, "02637.03 Hz"}, {37, 255, "12911.49 Hz"},
+        {kFilterFrequency, 0, "00008.18 Hz"}, {kFilterFrequency, 1, "00008.42 Hz"}, {kFilterFrequency, 64, "00051.91 Hz"}, {kFilterFrequency, 128, "00329.63 Hz"},
+        {kFilterFrequency, 200, "02637.03 Hz"}, {kFilterFrequency, 255, "12911.49 Hz"},
         // shaper mode and filter
-        {43, 0, "Parabolic"}, {43, 1, "Exponential"}, {43, 2, "Positive"}, {43, 3, "Absolute"}, {43, 7, "Absolute"},
-        {45, 0, "None"}, {45, 1, "Low"}, {45, 2, "High"}, {45, 3, "Band"}, {45, 4, "None"},
+        {kShaperMode, 0, "Parabolic"}, {kShaperMode, 1, "Exponential"}, {kShaperMode, 2, "Positive"}, {kShaperMode, 3, "Absolute"}, {kShaperMode, 7, "Absolute"},
+        {kShaperFilter, 0, "None"}, {kShaperFilter, 1, "Low"}, {kShaperFilter, 2, "High"}, {kShaperFilter, 3, "Band"}, {kShaperFilter, 4, "None"},
         // modulator speed (Modulator A only)
-        {58, 0, "0.00049hz"}, {58, 32, "0.54342hz"}, {58, 128, "8.30404hz"}, {58, 255, "32.70320hz"},
+        {kModASpeed, 0, "0.00049hz"}, {kModASpeed, 32, "0.54342hz"}, {kModASpeed, 128, "8.30404hz"}, {kModASpeed, 255, "32.70320hz"},
         // modulator shape
-        {60, 0, "Pulse"}, {60, 1, "Ramp"}, {60, 2, "Sine"}, {67, 3, "Noise"}, {67, 4, "Staircase"},
-        {67, 5, "Random"}, {67, 6, kUnwritten}, {67, 7, kUnwritten}, {67, 8, "Pulse"},
+        {kModAShape, 0, "Pulse"}, {kModAShape, 1, "Ramp"}, {kModAShape, 2, "Sine"}, {kModBShape, 3, "Noise"}, {kModBShape, 4, "Staircase"},
+        {kModBShape, 5, "Random"}, {kModBShape, 6, kUnwritten}, {kModBShape, 7, kUnwritten}, {kModBShape, 8, "Pulse"},
         // modulator mode
-        {62, 0, "Negative"}, {62, 1, "Normal"}, {69, 2, "Positive"}, {69, 3, kUnwritten},
+        {kModAMode, 0, "Negative"}, {kModAMode, 1, "Normal"}, {kModBMode, 2, "Positive"}, {kModBMode, 3, kUnwritten},
         // notelogic
-        {72, 0, "Mono Lowest"}, {72, 1, "Mono Highest"}, {72, 2, "Mono Newest"}, {72, 3, "Mono Oldest"},
-        {72, 4, "Poly 1"}, {72, 11, "Poly 8"}, {72, 19, "Poly 16"},
+        {kNotelogic, 0, "Mono Lowest"}, {kNotelogic, 1, "Mono Highest"}, {kNotelogic, 2, "Mono Newest"}, {kNotelogic, 3, "Mono Oldest"},
+        {kNotelogic, 4, "Poly 1"}, {kNotelogic, 11, "Poly 8"}, {kNotelogic, 19, "Poly 16"},
         // transpose
-        {73, 32, "Zero"}, {73, 0, "-32"}, {73, 33, "+1"}, {73, 64, "+32"},
+        {kTranspose, 32, "Zero"}, {kTranspose, 0, "-32"}, {kTranspose, 33, "+1"}, {kTranspose, 64, "+32"},
         // tune
-        {74, 0, "-1.0000"}, {74, 64, "-0.2480"}, {74, 127, "-0.0000"}, {74, 128, "0.0000"}, {74, 192, "0.2559"},
-        {74, 255, "1.0000"},
+        {kTune, 0, "-1.0000"}, {kTune, 64, "-0.2480"}, {kTune, 127, "-0.0000"}, {kTune, 128, "0.0000"}, {kTune, 192, "0.2559"},
+        {kTune, 255, "1.0000"},
         // volume
-        {75, 0, "oo dB"}, {75, 1, "44.99 dB"}, {75, 96, "18.54 dB"}, {75, 128, "13.99 dB"}, {75, 254, "0.09 dB"},
-        {75, 255, "0.00 dB"},
+        {kVolume, 0, "oo dB"}, {kVolume, 1, "44.99 dB"}, {kVolume, 96, "18.54 dB"}, {kVolume, 128, "13.99 dB"}, {kVolume, 254, "0.09 dB"},
+        {kVolume, 255, "0.00 dB"},
         // bend range
-        {76, 0, "1"}, {76, 1, "2"}, {76, 23, "24"},
+        {kBendRange, 0, "1"}, {kBendRange, 1, "2"}, {kBendRange, 23, "24"},
         // velocity route
-        {77, 0, "Off"}, {77, 1, "Amplitude Output"}, {77, 72, "Modulator B Keytrack"},
+        {kVelocityRoute, 0, "Off"}, {kVelocityRoute, 1, "Amplitude Output"}, {kVelocityRoute, 72, "Modulator B Keytrack"},
         // outside the table
-        {80, 0, "Undefined"}, {500, 0, "Undefined"}, {-1, 0, kUnwritten},
+        {kParamCount, 0, "Undefined"}, {500, 0, "Undefined"}, {-1, 0, kUnwritten},
     };
     for (const auto& c : cases) EXPECT_EQ(display(c.index, c.value), c.expected) << "index " << c.index << " value " << c.value;
 }
@@ -99,15 +101,15 @@ TEST(ParameterTable, NamesAndGroups) {
         const char* hostName;
         int group;
     } cases[] = {
-        {0, "Output", "Amplitude Output", 0},
-        {4, "Output", "Panning Output", 1},
-        {10, "Osc Sync Mode", "Oscillator Osc Sync Mode", 2},
-        {28, "Modulator Select", "Osc B Detune Modulator Select", 6},
-        {37, "Frequency", "Filter Frequency", 8},
-        {71, "Keytrack", "Modulator B Keytrack", 13},
-        {72, "Notelogic", "Notelogic", -1},
-        {79, "Velocity Offset", "Velocity Offset", -1},
-        {80, "Undefined", "Undefined", -1},
+        {kAmpOutput, "Output", "Amplitude Output", 0},
+        {kPanOutput, "Output", "Panning Output", 1},
+        {kOscSyncMode, "Osc Sync Mode", "Oscillator Osc Sync Mode", 2},
+        {kDetuneModulatorSelect, "Modulator Select", "Osc B Detune Modulator Select", 6},
+        {kFilterFrequency, "Frequency", "Filter Frequency", 8},
+        {kModBKeytrack, "Keytrack", "Modulator B Keytrack", 13},
+        {kNotelogic, "Notelogic", "Notelogic", -1},
+        {kVelocityOffset, "Velocity Offset", "Velocity Offset", -1},
+        {kParamCount, "Undefined", "Undefined", -1},
         {-1, "OOR", "OOR", -1},
     };
     ProgramStore store;
@@ -127,7 +129,7 @@ TEST(ParameterTable, NamesAndGroups) {
 }
 
 TEST(ParameterTable, GroupBoundaries) {
-    const int lastIndexOfGroup[] = {3, 6, 14, 16, 20, 25, 29, 33, 42, 47, 52, 57, 64, 71};
+    const int lastIndexOfGroup[] = {kAmpModulatorDepth, kPanModulatorDepth, kPitchModulatorDepth, kOscAPulseWidth, kWidthModulatorDepth, kOscBFineTune, kDetuneModulatorDepth, kMixerNoise, kFilterModulatorDepth, kShaperResonance, kEnvAKeytrack, kEnvBKeytrack, kModAKeytrack, kModBKeytrack};
     int first = 0;
     for (int group = 0; group < 14; ++group) {
         for (int index = first; index <= lastIndexOfGroup[group]; ++index) EXPECT_EQ(parameterGroup(nullptr, index), group) << index;
@@ -141,8 +143,8 @@ TEST(ParameterTable, StepsAndDefaults) {
         int steps;
         int defaultValue;
     } cases[] = {
-        {0, 256, 255}, {1, 3, 1}, {9, 5, 2}, {15, 6, 1}, {24, 63, 31}, {25, 64, 32}, {36, 9, 8}, {40, 256, 255},
-        {72, 20, 11}, {73, 65, 32}, {75, 256, 96}, {76, 24, 1}, {77, 73, 0}, {80, 256, 0}, {-5, 256, 0},
+        {kAmpOutput, 256, 255}, {kAmpEnvelopeSelect, 3, 1}, {kRange, 5, 2}, {kOscAWaveform, 6, 1}, {kOscBCoarseTune, 63, 31}, {kOscBFineTune, 64, 32}, {kFilterKeytrack, 9, 8}, {kFilterEnvelopeDepth, 256, 255},
+        {kNotelogic, 20, 11}, {kTranspose, 65, 32}, {kVolume, 256, 96}, {kBendRange, 24, 1}, {kVelocityRoute, 73, 0}, {kParamCount, 256, 0}, {-5, 256, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parameterSteps(c.index), c.steps) << c.index;

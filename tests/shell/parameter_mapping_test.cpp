@@ -16,10 +16,10 @@ struct MappingCase {
 
 TEST(ParameterMapping, HostValuesLandOnTheirSteps) {
     const MappingCase cases[] = {
-        {72, 1.0f, 19},  {73, 0.5f, 32},  {0, 0.0f, 0},   {0, 1.0f, 255}, {0, 0.5f, 128},
-        {7, 0.5f, 1},    {7, 0.49f, 0},   {24, 0.25f, 16}, {9, 0.625f, 3}, {0, 1.0f / 510, 1},
+        {param::kNotelogic, 1.0f, 19},  {param::kTranspose, 0.5f, 32},  {param::kAmpOutput, 0.0f, 0},   {param::kAmpOutput, 1.0f, 255}, {param::kAmpOutput, 0.5f, 128},
+        {param::kGlideSwitch, 0.5f, 1},    {param::kGlideSwitch, 0.49f, 0},   {param::kOscBCoarseTune, 0.25f, 16}, {param::kRange, 0.625f, 3}, {param::kAmpOutput, 1.0f / 510, 1},
         // A half step where the product kept in double precision would round down to 128.
-        {0, 257.0f / 510, 129},
+        {param::kAmpOutput, 257.0f / 510, 129},
     };
     auto plugin = makePlugin();
     for (const MappingCase& c : cases) {
@@ -30,7 +30,7 @@ TEST(ParameterMapping, HostValuesLandOnTheirSteps) {
 }
 
 TEST(ParameterMapping, ValuesOutsideTheRangeAreHeldToItsEnds) {
-    const MappingCase cases[] = {{0, -0.5f, 0}, {0, 2.0f, 255}, {72, 7.0f, 19}, {0, std::nanf(""), 0}};
+    const MappingCase cases[] = {{param::kAmpOutput, -0.5f, 0}, {param::kAmpOutput, 2.0f, 255}, {param::kNotelogic, 7.0f, 19}, {param::kAmpOutput, std::nanf(""), 0}};
     for (const MappingCase& c : cases)
         EXPECT_EQ(hostValueToStep(c.value, parameterSteps(c.index)), c.step) << "value " << c.value;
 }

@@ -85,9 +85,9 @@ TEST(PluginParameterTexts, HostBuffersGetWholeTerminatedTexts) {
         const char* name;
         const char* display;
     } cases[] = {
-        {28, "Osc B Detune Modulator Select", "Off"}, {10, "Oscillator Osc Sync Mode", "Off"},
-        {72, "Notelogic", "Poly 8"},                  {75, "Volume", "18.54 dB"},
-        {37, "Filter Frequency", "00008.18 Hz"},      {80, "Undefined", "Undefined"},
+        {param::kDetuneModulatorSelect, "Osc B Detune Modulator Select", "Off"}, {param::kOscSyncMode, "Oscillator Osc Sync Mode", "Off"},
+        {param::kNotelogic, "Notelogic", "Poly 8"},                  {param::kVolume, "Volume", "18.54 dB"},
+        {param::kFilterFrequency, "Filter Frequency", "00008.18 Hz"},      {kParamCount, "Undefined", "Undefined"},
     };
     auto plugin = makePlugin();
     for (const auto& c : cases) {
