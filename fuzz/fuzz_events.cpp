@@ -123,7 +123,7 @@ bool runOperation(AEffect* effect, ScriptReader& reader, uint32_t& framesLeft) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    AEffect* effect = createSynthEffect(hostCallback);
+    AEffect* effect = createSynthEffect(hostCallback, nullptr);
     if (effect == nullptr)
         std::abort();
     dispatch(effect, effOpen);
