@@ -37,9 +37,10 @@ inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int
     return clampSym(c, 0x7FFF) >> 4;
 }
 
+template <bool kPlain>
 inline float pulseWidthOfA(const Voice& v)
 {
-    const uint32_t r = v.routing;
+    const uint32_t r = kPlain ? 0 : v.routing;
     int32_t w = v.pulseWidthA;
     if (r & envelopeBits(kWidthA))
         w += mulQ31(envelopesAt(r, kWidthA, v.envA.level, v.envB.level), v.widthEnvDepth);
@@ -49,13 +50,13 @@ inline float pulseWidthOfA(const Voice& v)
 }
 
 // The oscillators' contribution added to the mixer signal s; B always runs before A.
-template <int kWaveA, int kWaveB>
+template <int kWaveA, int kWaveB, bool kPlain>
 inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
 {
-    v.oscA.pulseWidth = pulseWidthOfA(v);
+    v.oscA.pulseWidth = pulseWidthOfA<kPlain>(v);
     if ((kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) == kWaveOff)
         return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
-    const int32_t k = pitchOffset(v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
+    const int32_t k = pitchOffset(kPlain ? 0 : v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
     // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one
@@ -132,10 +133,11 @@ inline int32_t amplitude(Voice& v)
 }
 
 // Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
+template <bool kPlain>
 inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 {
     const uint32_t r = v.routing;
-    if (v.panPosition == 0x8000 && !(r & modulatorBits(kPanning))) {
+    if (kPlain || (v.panPosition == 0x8000 && !(r & modulatorBits(kPanning)))) {
         accumulator[0] += y;
         accumulator[1] += y;
         return;
@@ -153,6 +155,17 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
     accumulator[1] += mulQ31(2 * y, gain(p));
 }
 
+// Whether the voice's chain is the plain one for a whole block: no noise, glide, filters or shaping, the centre
+// pan, and nothing routed to the pitch, the widths, the detune or the panning. No glide of a parameter may be
+// pending either, since it could change one of them within the block.
+inline bool isPlainChain(const Voice& v)
+{
+    constexpr uint32_t kRouted = envelopeBits(kPitch) | modulatorBits(kPitch) | envelopeBits(kWidthA)
+        | modulatorBits(kWidthA) | envelopeBits(kDetuneB) | modulatorBits(kDetuneB) | modulatorBits(kPanning);
+    return !v.smoothing.head && v.noiseLevel == 0 && !v.glideOn && v.filterMode == kFilterNone && v.shaperDepth == 0
+        && v.shaperMode == 0 && v.panPosition == 0x8000 && !(v.routing & kRouted);
+}
+
 } // namespace voice_render
 
 // Which modulators a frame ticks: a caller that advances an unread modulator over a whole stretch itself
@@ -162,8 +175,9 @@ enum TickedModulators : uint32_t { kTickNoModulator = 0, kTickModulatorA = 1, kT
 // One sample of each of kCount voices' signal chains, added to their left and right accumulators (2^25 is 1.0).
 // The voices go through each stage side by side, so that the processor overlaps their independent chains;
 // every voice's own operations keep their order. A caller that knows the waveforms for a whole block passes
-// them to drop their dispatch; voices rendered together share them.
-template <int kWaveA, int kWaveB, int kCount>
+// them to drop their dispatch, and kPlain when every voice's chain is the plain one; voices rendered together
+// share them.
+template <int kWaveA, int kWaveB, int kCount, bool kPlain = false>
 inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& tables, const int16_t noise[kCount],
                                int32_t* const accumulators[kCount], const uint32_t tickedModulators[kCount])
 {
@@ -185,11 +199,12 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
     int32_t s[kCount];
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
-        s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
-        const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
+        s[n] = kPlain ? 0 : mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
+        const float ratio
+            = pitchRatio(tables, pitchOffset(kPlain ? 0 : v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
         // The octave factor is a power of two, so these float products round once, like extended ones
         // (docs/numerics.md).
-        if (v.glideOn) {
+        if (!kPlain && v.glideOn) {
             v.glideCurrent = static_cast<float>(
                 v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
             v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;
@@ -202,19 +217,21 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
         const int waveA = kWaveA == kWaveAny ? v.oscA.waveform : kWaveA;
         const int waveB = kWaveB == kWaveAny ? v.oscB.waveform : kWaveB;
         if (waveA != kWaveOff || waveB != kWaveOff)
-            s[n] = mixOscillators<kWaveA, kWaveB>(v, tables, s[n]);
+            s[n] = mixOscillators<kWaveA, kWaveB, kPlain>(v, tables, s[n]);
+    }
+    if (!kPlain) {
+        for (int n = 0; n < kCount; ++n)
+            if (voices[n]->filterMode != kFilterNone)
+                s[n] = filterStep(*voices[n], s[n], tables.cutoffCoefficient[cutoffIndex(*voices[n])]);
+        for (int n = 0; n < kCount; ++n)
+            if (voices[n]->shaperDepth != 0)
+                s[n] = shape(*voices[n], s[n]);
+        for (int n = 0; n < kCount; ++n)
+            if (voices[n]->shaperMode >> 2)
+                s[n] = shaperFilterStep(*voices[n], s[n]);
     }
     for (int n = 0; n < kCount; ++n)
-        if (voices[n]->filterMode != kFilterNone)
-            s[n] = filterStep(*voices[n], s[n], tables.cutoffCoefficient[cutoffIndex(*voices[n])]);
-    for (int n = 0; n < kCount; ++n)
-        if (voices[n]->shaperDepth != 0)
-            s[n] = shape(*voices[n], s[n]);
-    for (int n = 0; n < kCount; ++n)
-        if (voices[n]->shaperMode >> 2)
-            s[n] = shaperFilterStep(*voices[n], s[n]);
-    for (int n = 0; n < kCount; ++n)
-        pan(*voices[n], mulQ31(s[n], amplitude(*voices[n])), accumulators[n]);
+        pan<kPlain>(*voices[n], mulQ31(s[n], amplitude(*voices[n])), accumulators[n]);
 }
 
 // One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).

@@ -39,7 +39,7 @@ template <int kWaveA, int kWaveB>
 
 // Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
 // overlaps them. Once one falls silent, each of them finishes alone.
-template <int kWaveA, int kWaveB>
+template <int kWaveA, int kWaveB, bool kPlain>
 [[gnu::flatten]] void renderFrameGroup(Voice* const voices[kGroup], const RateTables& tables,
                                        const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
                                        int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup])
@@ -60,7 +60,7 @@ template <int kWaveA, int kWaveB>
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
-        renderVoiceSamples<kWaveA, kWaveB, kGroup>(voices, tables, frameNoise, accumulators, ticked);
+        renderVoiceSamples<kWaveA, kWaveB, kGroup, kPlain>(voices, tables, frameNoise, accumulators, ticked);
     }
     for (int n = 0; n < kGroup; ++n)
         rendered[n] = i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
@@ -68,7 +68,7 @@ template <int kWaveA, int kWaveB>
 }
 
 using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
-using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny>);
+using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny, false>);
 
 template <std::size_t... kPairs>
 constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>)
@@ -76,15 +76,17 @@ constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index
     return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
-template <std::size_t... kPairs>
+template <bool kPlain, std::size_t... kPairs>
 constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>)
 {
-    return {&renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+    return {
+        &renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount), kPlain>...};
 }
 
 // Indexed by waveform A times kWaveCount plus waveform B.
 constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
-constexpr auto kGroupRenderers = groupRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+constexpr auto kGroupRenderers = groupRenderers<false>(std::make_index_sequence<kWaveCount * kWaveCount>());
+constexpr auto kPlainGroupRenderers = groupRenderers<true>(std::make_index_sequence<kWaveCount * kWaveCount>());
 
 // The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
 int rendererIndex(const Voice& voice)
@@ -195,10 +197,12 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
     int32_t outputs[kGroup][kMixChunk][2];
     bool sounding[kGroup];
     int index = rendererIndex(*voices[0]);
+    bool plain = true;
     for (int n = 0; n < kGroup; ++n) {
         sounding[n] = true;
         if (rendererIndex(*voices[n]) != index)
             index = -1;
+        plain = plain && voice_render::isPlainChain(*voices[n]);
     }
     for (int32_t start = 0; start < frames; start += kMixChunk) {
         const int32_t count = std::min(frames - start, kMixChunk);
@@ -216,7 +220,8 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
             uint32_t ticked[kGroup];
             for (int n = 0; n < kGroup; ++n)
                 ticked[n] = tickedModulators(*voices[n]);
-            kGroupRenderers[index](voices, rateTables, noise, output, count, ticked, rendered);
+            (plain ? kPlainGroupRenderers : kGroupRenderers)[index](voices, rateTables, noise, output, count, ticked,
+                                                                    rendered);
             for (int n = 0; n < kGroup; ++n)
                 skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
         } else {

@@ -73,6 +73,13 @@ const PhraseCase kPhrases[] = {
     {"built-in", 8, {}, 0xBAFECB845AAE0617},
     {"heavy, 5 voices", 5, kHeavyPatch, 0xCA0CB41CF47BE825},
     {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8},
+    // Both oscillators through the plain chain (no filter, shaping or routed pitch until the phrase adds them).
+    {"triangle ring modulated by ramp", 8,
+     {{param::kOscAWaveform, 3}, {param::kOscBWaveform, 2}, {param::kMixerRingmod, 1}, {param::kMixerOscB, 200}},
+     0x6124ECA7C2CFE31A},
+    {"ramp and detuned sine, 7 voices", 7,
+     {{param::kOscAWaveform, 2}, {param::kOscBWaveform, 4}, {param::kOscBFineTune, 140}, {param::kMixerOscB, 180}},
+     0xCD798A05AFBE1B4A},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
     {"stepped modulators across silences", 8,
      {{param::kPitchModulatorSelect, 3}, {param::kPitchModulatorDepth, 200}, {param::kModAShape, 4}, {param::kModBShape, 5}, {param::kModASpeed, 200}, {param::kModBSpeed, 255}, {param::kFilterMode, 1}, {param::kFilterModulatorSelect, 2}, {param::kFilterModulatorDepth, 220}, {param::kOscAWaveform, 5}, {param::kOscBWaveform, 3},
