@@ -56,7 +56,10 @@ template <int kWaveA, int kWaveB, bool kPlain>
         int32_t* accumulators[kGroup];
         for (int n = 0; n < kGroup; ++n) {
             frameNoise[n] = voices[n]->frameNoise = noise[n][i];
-            stepSmoothing(*voices[n], tables.smoothingRate);
+            // A plain chain has no glide pending, and none starts within the block. Without the call, the
+            // compiler need not assume that a glide's field write changes what the chain reads.
+            if (!kPlain)
+                stepSmoothing(*voices[n], tables.smoothingRate);
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
