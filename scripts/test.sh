@@ -44,7 +44,7 @@ unit_tests() {
     ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 >"$log" 2>&1
     local status=$?
     if [[ $status -eq 0 ]]; then
-        tail -n 3 "$log"
+        grep -E 'tests passed|Total Test time' "$log"
     else
         grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|Skipped)|^ *Start +[0-9]+: ' "$log"
     fi
