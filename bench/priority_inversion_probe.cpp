@@ -73,8 +73,7 @@ bool startThread(pthread_t& thread, void* (*body)(void*), void* argument, int cp
         parameters.sched_priority = 0;
         pthread_attr_setschedparam(&attributes, &parameters);
         result = pthread_create(&thread, &attributes, body, argument);
-        if (result == 0)
-            result = EPERM;
+        if (result == 0) result = EPERM;
     }
     pthread_attr_destroy(&attributes);
     if (result != 0 && result != EPERM) {
@@ -120,8 +119,7 @@ void* audioThread(void* argument) {
         run.worstBlock = std::max(run.worstBlock, now() - start);
         ++run.blocks;
         deadline += kBlockNanoseconds;
-        if (deadline < now())
-            deadline = now();
+        if (deadline < now()) deadline = now();
         sleepUntil(deadline);
     }
     run.stop = true;
@@ -149,8 +147,7 @@ void* interfaceThread(void* argument) {
         const int32_t index = static_cast<int32_t>(random() % kProgramParams);
         run.effect->setParameter(run.effect, index, static_cast<float>(random() % 1000) / 999);
         dispatch(run.effect, effGetParamDisplay, index, 0, text);
-        if (call % 64 == 63)
-            dispatch(run.effect, effSetProgram, 0, static_cast<intptr_t>(random() % 4));
+        if (call % 64 == 63) dispatch(run.effect, effSetProgram, 0, static_cast<intptr_t>(random() % 4));
         run.interfaceCalls += 2;
     }
     return nullptr;
@@ -163,12 +160,10 @@ bool measure(AEffect* effect, int cpu, double seconds, bool withInterface, Run& 
     pthread_t audio, burst, interface;
     bool realTime = startThread(audio, audioThread, &run, cpu, SCHED_FIFO, kAudioPriority);
     realTime = startThread(burst, burstThread, &run, cpu, SCHED_FIFO, kBurstPriority) && realTime;
-    if (withInterface)
-        startThread(interface, interfaceThread, &run, cpu, SCHED_OTHER, 0);
+    if (withInterface) startThread(interface, interfaceThread, &run, cpu, SCHED_OTHER, 0);
     pthread_join(audio, nullptr);
     pthread_join(burst, nullptr);
-    if (withInterface)
-        pthread_join(interface, nullptr);
+    if (withInterface) pthread_join(interface, nullptr);
     return realTime;
 }
 
@@ -177,12 +172,11 @@ int lastAllowedCpu() {
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);
     for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
-        if (CPU_ISSET(cpu, &cpus))
-            return cpu;
+        if (CPU_ISSET(cpu, &cpus)) return cpu;
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string path;
@@ -191,22 +185,18 @@ int main(int argc, char** argv) {
     bool understood = true;
     for (int i = 1; i < argc && understood; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else if (argument == "--cpu" && i + 1 < argc)
-            cpu = std::atoi(argv[++i]);
-        else if (path.empty() && argument[0] != '-')
-            path = argument;
-        else
-            understood = false;
+        if (argument == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (argument == "--cpu" && i + 1 < argc) cpu = std::atoi(argv[++i]);
+        else if (path.empty() && argument[0] != '-') path = argument;
+        else understood = false;
     }
     if (!understood || path.empty() || !(seconds > 0)) {
         std::fprintf(stderr, "usage: rtprobe <plug-in library> [--seconds S] [--cpu N]\n");
         return 2;
     }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto* entry = library ? reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library, "VSTPluginMain"))
-                          : nullptr;
+    auto* entry =
+        library ? reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library, "VSTPluginMain")) : nullptr;
     AEffect* effect = entry ? entry(probeHost) : nullptr;
     if (effect == nullptr) {
         std::fprintf(stderr, "rtprobe: cannot load %s: %s\n", path.c_str(), library ? "no instance" : dlerror());
@@ -229,8 +219,9 @@ int main(int argc, char** argv) {
     std::printf("rtprobe: CPU %d, %d frames at %.0f Hz (budget %.0f us), %.1f s per run\n", cpu, kBlockFrames,
                 kSampleRate, budget, seconds);
     if (!realTime)
-        std::printf("rtprobe: SCHED_FIFO is not available here; the threads ran without real-time priority, "
-                    "so these figures say nothing about priority inversion\n");
+        std::printf(
+            "rtprobe: SCHED_FIFO is not available here; the threads ran without real-time priority, "
+            "so these figures say nothing about priority inversion\n");
     std::printf("rtprobe: worst block without the interface thread: %.0f us (%ld blocks)\n", without, alone.blocks);
     std::printf("rtprobe: worst block with the interface thread: %.0f us (%ld blocks, %ld interface calls)\n", with,
                 busy.blocks, busy.interfaceCalls);

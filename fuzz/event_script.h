@@ -8,11 +8,11 @@
 // The event fuzzer's input: a list of host calls, each an opcode byte (taken modulo kScriptOpCount)
 // followed by fixed-size little-endian operands. The corpus generator writes seeds in the same form.
 enum ScriptOp : uint8_t {
-    kScriptBlock,      // uint16 frames (modulo kScriptMaxFrames + 1), uint8 mode (bit 0: replacing)
-    kScriptEvents,     // uint8 count (kScriptNullEvents: no list at all), then count ScriptEvents
-    kScriptSampleRate, // float rate
-    kScriptParameter,  // int8 index, float value
-    kScriptProgram,    // int16 program
+    kScriptBlock,       // uint16 frames (modulo kScriptMaxFrames + 1), uint8 mode (bit 0: replacing)
+    kScriptEvents,      // uint8 count (kScriptNullEvents: no list at all), then count ScriptEvents
+    kScriptSampleRate,  // float rate
+    kScriptParameter,   // int8 index, float value
+    kScriptProgram,     // int16 program
     kScriptOpCount
 };
 
@@ -20,7 +20,7 @@ constexpr uint32_t kScriptMaxFrames = 8192;
 constexpr uint8_t kScriptNullEvents = 255;
 
 struct ScriptEvent {
-    uint8_t type;          // odd: a MIDI event; even: an event of another type
+    uint8_t type;  // odd: a MIDI event; even: an event of another type
     int32_t deltaFrames;
     uint8_t midiData[4];
 };
@@ -29,17 +29,15 @@ class ScriptReader {
 public:
     ScriptReader(const uint8_t* bytes, size_t count) : data(bytes), size(count) {}
 
-    template <typename T> bool take(T& value) {
-        if (size - position < sizeof(T))
-            return false;
+    template <typename T>
+    bool take(T& value) {
+        if (size - position < sizeof(T)) return false;
         std::memcpy(&value, data + position, sizeof(T));
         position += sizeof(T);
         return true;
     }
 
-    bool take(ScriptEvent& event) {
-        return take(event.type) && take(event.deltaFrames) && take(event.midiData);
-    }
+    bool take(ScriptEvent& event) { return take(event.type) && take(event.deltaFrames) && take(event.midiData); }
 
 private:
     const uint8_t* data;
@@ -79,7 +77,8 @@ public:
     const std::vector<uint8_t>& bytes() const { return written; }
 
 private:
-    template <typename T> void put(const T& value) {
+    template <typename T>
+    void put(const T& value) {
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
         written.insert(written.end(), raw, raw + sizeof(T));
     }

@@ -37,14 +37,12 @@ void renderBlock(AEffect* effect, uint32_t frames, bool replacing) {
     (replacing ? effect->processReplacing : effect->process)(effect, nullptr, outputs, static_cast<int32_t>(frames));
     for (uint32_t i = 0; i < frames; ++i)
         for (const float sample : {left[i], right[i]})
-            if (!std::isfinite(sample) || std::fabs(sample) > kLimit)
-                std::abort();
+            if (!std::isfinite(sample) || std::fabs(sample) > kLimit) std::abort();
 }
 
 bool sendEvents(AEffect* effect, ScriptReader& reader) {
     uint8_t count = 0;
-    if (!reader.take(count))
-        return false;
+    if (!reader.take(count)) return false;
     if (count == kScriptNullEvents) {
         dispatch(effect, effProcessEvents);
         return true;
@@ -52,14 +50,12 @@ bool sendEvents(AEffect* effect, ScriptReader& reader) {
     std::vector<VstMidiEvent> events(count);
     for (VstMidiEvent& event : events) {
         ScriptEvent scripted;
-        if (!reader.take(scripted))
-            return false;
+        if (!reader.take(scripted)) return false;
         event = VstMidiEvent{};
         event.type = (scripted.type & 1) ? kVstMidiType : kVstSysExType;
         event.byteSize = sizeof(VstMidiEvent);
         event.deltaFrames = scripted.deltaFrames;
-        for (int i = 0; i < 4; ++i)
-            event.midiData[i] = static_cast<char>(scripted.midiData[i]);
+        for (int i = 0; i < 4; ++i) event.midiData[i] = static_cast<char>(scripted.midiData[i]);
     }
     // The list's pointer array runs past the record's two declared slots, as hosts allocate it.
     const size_t bytes = sizeof(VstEvents) + sizeof(VstEvent*) * count;
@@ -67,65 +63,55 @@ bool sendEvents(AEffect* effect, ScriptReader& reader) {
     auto* list = new (storage.get()) VstEvents{};
     list->numEvents = count;
     VstEvent** slots = list->events;
-    for (int i = 0; i < count; ++i)
-        slots[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
+    for (int i = 0; i < count; ++i) slots[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
     dispatch(effect, effProcessEvents, 0, 0, list);
     return true;
 }
 
 bool runOperation(AEffect* effect, ScriptReader& reader, uint32_t& framesLeft) {
     uint8_t op = 0;
-    if (!reader.take(op))
-        return false;
+    if (!reader.take(op)) return false;
     switch (op % kScriptOpCount) {
     case kScriptBlock: {
         uint16_t frames = 0;
         uint8_t mode = 0;
-        if (!reader.take(frames) || !reader.take(mode))
-            return false;
+        if (!reader.take(frames) || !reader.take(mode)) return false;
         const uint32_t length = frames % (kScriptMaxFrames + 1);
-        if (length > framesLeft)
-            return false;
+        if (length > framesLeft) return false;
         framesLeft -= length;
         renderBlock(effect, length, mode & 1);
         return true;
     }
-    case kScriptEvents:
-        return sendEvents(effect, reader);
+    case kScriptEvents: return sendEvents(effect, reader);
     case kScriptSampleRate: {
         float rate = 0;
-        if (!reader.take(rate))
-            return false;
-        if (rate > 0 && std::isfinite(rate))
-            rate = kLowestRate + std::fmod(rate, kHighestRate - kLowestRate);
+        if (!reader.take(rate)) return false;
+        if (rate > 0 && std::isfinite(rate)) rate = kLowestRate + std::fmod(rate, kHighestRate - kLowestRate);
         dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
         return true;
     }
     case kScriptParameter: {
         int8_t index = 0;
         float value = 0;
-        if (!reader.take(index) || !reader.take(value))
-            return false;
+        if (!reader.take(index) || !reader.take(value)) return false;
         effect->setParameter(effect, index, value);
         effect->getParameter(effect, index);
         return true;
     }
     default: {
         int16_t program = 0;
-        if (!reader.take(program))
-            return false;
+        if (!reader.take(program)) return false;
         dispatch(effect, effSetProgram, 0, program);
         return true;
     }
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AEffect* effect = createSynthEffect(hostCallback, nullptr);
-    if (effect == nullptr)
-        std::abort();
+    if (effect == nullptr) std::abort();
     dispatch(effect, effOpen);
     dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     dispatch(effect, effMainsChanged, 0, 1);

@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ProgramStore store;
     const int32_t program = size > 0 ? data[size - 1] : 0;
-    if (readInstrument(data, static_cast<uint32_t>(size), store, program) != 0)
-        return 0;
+    if (readInstrument(data, static_cast<uint32_t>(size), store, program) != 0) return 0;
     std::vector<uint8_t> chunk(static_cast<size_t>(writeInstrument(nullptr, store, program)));
     writeInstrument(chunk.data(), store, program);
     const int32_t copy = program + 1;

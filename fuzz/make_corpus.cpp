@@ -114,7 +114,7 @@ void writeEventSeeds(const fs::path& folder) {
     writeSeed(folder, "settings", settings.bytes());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"instrument", "bank", "events"})
-        fs::create_directories(root / target);
+    for (const char* target : {"instrument", "bank", "events"}) fs::create_directories(root / target);
     writeInstrumentSeeds(root / "instrument");
     writeBankSeeds(root / "bank");
     writeEventSeeds(root / "events");

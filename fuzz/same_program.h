@@ -8,10 +8,8 @@
 // that an empty name comes back as "Unnamed".
 inline bool sameProgram(const Program& original, const Program& reread) {
     const char* name = original.name()[0] == 0 ? "Unnamed" : original.name();
-    if (std::strcmp(name, reread.name()) != 0)
-        return false;
+    if (std::strcmp(name, reread.name()) != 0) return false;
     for (uint32_t index = 0; index < kProgramParamCount; ++index)
-        if (original.value(index) != reread.value(index))
-            return false;
+        if (original.value(index) != reread.value(index)) return false;
     return true;
 }

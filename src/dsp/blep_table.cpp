@@ -9,7 +9,7 @@ namespace {
 constexpr int kN = BlepTable::kLength;
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
-std::unique_ptr<float[]> storage; // released when the library is unloaded
+std::unique_ptr<float[]> storage;  // released when the library is unloaded
 
 struct Spectrum {
     float re[kN];
@@ -17,21 +17,18 @@ struct Spectrum {
 };
 
 // I0(2z) as a power series, run until the terms no longer count.
-long double besselSeries(long double z)
-{
+long double besselSeries(long double z) {
     long double term = 1, sum = 1;
     for (int k = 1;; ++k) {
         const long double ratio = z / k;
         term = term * ratio * ratio;
         sum += term;
-        if (term < sum * 1.0e-37L)
-            return sum;
+        if (term < sum * 1.0e-37L) return sum;
     }
 }
 
 // Direct transform; the inverse scales by 1/N after the sum. Each slot rounds after every term.
-void transform(const Spectrum& in, Spectrum& out, bool inverse)
-{
+void transform(const Spectrum& in, Spectrum& out, bool inverse) {
     const float baseStep = static_cast<float>(2 * kPi / kN);
     long double binStep = 0;
     for (int k = 0; k < kN; ++k) {
@@ -55,10 +52,9 @@ void transform(const Spectrum& in, Spectrum& out, bool inverse)
     }
 }
 
-void windowedSinc(float* s, int zeroCrossings)
-{
+void windowedSinc(float* s, int zeroCrossings) {
     const float d = static_cast<float>(2.0 / (kN - 1));
-    const long double offset = static_cast<double>(1.0e-37f); // keeps the argument off zero
+    const long double offset = static_cast<double>(1.0e-37f);  // keeps the argument off zero
     long double x = 0;
     for (int i = 0; i < kN; ++i) {
         const long double t = kPi * -zeroCrossings * (1 + x) + offset;
@@ -73,27 +69,23 @@ void windowedSinc(float* s, int zeroCrossings)
         window[kN / 2 - 1 - j] = w;
         window[kN / 2 + j] = w;
     }
-    for (int i = 0; i < kN; ++i)
-        s[i] *= window[i];
+    for (int i = 0; i < kN; ++i) s[i] *= window[i];
 }
 
 // Minimum-phase version of the impulse via the folded real cepstrum.
-void minimumPhase(float* impulse)
-{
+void minimumPhase(float* impulse) {
     Spectrum a{}, b{};
-    for (int i = 0; i < kN; ++i)
-        a.re[i] = impulse[i];
+    for (int i = 0; i < kN; ++i) a.re[i] = impulse[i];
     transform(a, b, false);
     for (int k = 0; k < kN; ++k) {
-        b.re[k] = static_cast<float>(std::log(std::sqrt(static_cast<long double>(b.re[k]) * b.re[k]
-                                                        + static_cast<long double>(b.im[k]) * b.im[k])));
+        b.re[k] = static_cast<float>(std::log(
+            std::sqrt(static_cast<long double>(b.re[k]) * b.re[k] + static_cast<long double>(b.im[k]) * b.im[k])));
         b.im[k] = 0;
     }
     transform(b, a, true);
     b = Spectrum{};
     b.re[0] = a.re[0];
-    for (int i = 1; i < kN / 2; ++i)
-        b.re[i] = 2 * a.re[i];
+    for (int i = 1; i < kN / 2; ++i) b.re[i] = 2 * a.re[i];
     b.re[kN / 2] = a.re[kN / 2];
     transform(b, a, false);
     for (int k = 0; k < kN; ++k) {
@@ -103,12 +95,10 @@ void minimumPhase(float* impulse)
         b.im[k] = static_cast<float>(magnitude * std::sin(angle));
     }
     transform(b, a, true);
-    for (int i = 0; i < kN; ++i)
-        impulse[i] = a.re[i];
+    for (int i = 0; i < kN; ++i) impulse[i] = a.re[i];
 }
 
-void build(int zeroCrossings)
-{
+void build(int zeroCrossings) {
     storage = std::make_unique<float[]>(kN + 2 * BlepTable::kGuard);
     float* table = storage.get() + BlepTable::kGuard;
     windowedSinc(table, zeroCrossings);
@@ -119,18 +109,15 @@ void build(int zeroCrossings)
         table[i] = static_cast<float>(sum);
     }
     const float g = 1 / table[kN - 1];
-    for (int i = 0; i < kN; ++i)
-        table[i] = static_cast<float>((1 - static_cast<long double>(g) * table[i]) * 2);
+    for (int i = 0; i < kN; ++i) table[i] = static_cast<float>((1 - static_cast<long double>(g) * table[i]) * 2);
     table[-2] = table[-1] = table[0];
     table[kN] = table[kN + 1] = table[kN - 1];
 }
 
-} // namespace
+}  // namespace
 
 // The length stays 128 points whatever the oversampling: 2·8·8 for the only caller.
-const float* BlepTable::get(int zeroCrossings, [[maybe_unused]] int oversampling)
-{
-    if (!storage)
-        build(zeroCrossings);
+const float* BlepTable::get(int zeroCrossings, [[maybe_unused]] int oversampling) {
+    if (!storage) build(zeroCrossings);
     return storage.get() + kGuard;
 }

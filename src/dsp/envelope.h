@@ -8,10 +8,10 @@
 // A four-stage exponential envelope; full scale is 2^30.
 struct Envelope {
     enum Stage : int32_t { kAttack, kDecay, kSustain, kRelease };
-    static constexpr int32_t kAttackTarget = 0x4FFFFFFF; // aims above full scale to reach it in finite time
+    static constexpr int32_t kAttackTarget = 0x4FFFFFFF;  // aims above full scale to reach it in finite time
     static constexpr int32_t kAttackEnd = 0x3FFFFFFF;
-    static constexpr int32_t kHandOverBand = 0x3F000000; // level bits that must match the stage's threshold
-    static constexpr int32_t kFinishLevel = 0x1FFFFF;    // about -54 dB
+    static constexpr int32_t kHandOverBand = 0x3F000000;  // level bits that must match the stage's threshold
+    static constexpr int32_t kFinishLevel = 0x1FFFFF;     // about -54 dB
 
     // Timing.
     float sampleRate = 0;
@@ -29,46 +29,39 @@ struct Envelope {
     int32_t stage = kAttack;
 
     // Per-sample step fraction (units of 2^-32) for a time value at the current time scale.
-    int32_t coefficient(int32_t v) const
-    {
+    int32_t coefficient(int32_t v) const {
         const long double x = v * 0.00392156862745098;
         const long double c = timeScale * 67108864.0L / (1 + 5000 * x * x * x * x) + 0.5L;
         return static_cast<int32_t>(c < 67108864.0L ? c : 67108864.0L);
     }
 
-    void setSampleRate(float rate)
-    {
+    void setSampleRate(float rate) {
         sampleRate = rate;
         timeScale = 48000 / rate;
     }
 
-    void setAttack(int32_t v)
-    {
+    void setAttack(int32_t v) {
         attack = v;
         coefs[kAttack] = coefficient(v);
     }
 
-    void setDecay(int32_t v)
-    {
+    void setDecay(int32_t v) {
         decay = v;
         coefs[kDecay] = coefs[kSustain] = coefficient(v);
     }
 
-    void setRelease(int32_t v)
-    {
+    void setRelease(int32_t v) {
         catchUp();
         release = v;
         coefs[kRelease] = coefficient(v);
     }
 
-    void setSustain(int32_t v)
-    {
+    void setSustain(int32_t v) {
         const int32_t s = (v & 255) << 22;
         targets[kDecay] = targets[kSustain] = thresholds[kDecay] = s;
     }
 
-    void retime(float keyScale)
-    {
+    void retime(float keyScale) {
         timeScale = static_cast<float>(48000 / static_cast<long double>(sampleRate) * keyScale);
         coefs[kAttack] = coefficient(attack);
         coefs[kDecay] = coefs[kSustain] = coefficient(decay);
@@ -77,45 +70,36 @@ struct Envelope {
         idleCount = 0;
     }
 
-    void gateOn()
-    {
+    void gateOn() {
         active = 1;
         stage = kAttack;
         catchUp();
         idleCount = 0;
     }
 
-    void startRelease()
-    {
+    void startRelease() {
         stage = kRelease;
         idleCount = 0;
     }
 
-    void stop()
-    {
+    void stop() {
         active = 0;
         level = 0;
         stage = kRelease;
         idleCount = 0;
     }
 
-    void tick()
-    {
+    void tick() {
         level = level + mulHi(targets[stage] - level, coefs[stage]);
         // An attack restarted inside the hand-over band may step past full scale: it hands over there.
-        if (stage == kAttack && level > kAttackEnd)
-            level = kAttackEnd;
-        if (stage < kSustain && ((level ^ thresholds[stage]) & kHandOverBand) == 0)
-            ++stage;
-        if (level < kFinishLevel && stage != kAttack)
-            stop();
-        else
-            active = 1;
+        if (stage == kAttack && level > kAttackEnd) level = kAttackEnd;
+        if (stage < kSustain && ((level ^ thresholds[stage]) & kHandOverBand) == 0) ++stage;
+        if (level < kFinishLevel && stage != kAttack) stop();
+        else active = 1;
     }
 
     // Counts silent frames; the count is settled at a full 2^32 frames before it would overflow.
-    void idleTicks(uint32_t frames)
-    {
+    void idleTicks(uint32_t frames) {
         while (frames >= 0xFFFFFFFF - idleCount) {
             frames -= 0xFFFFFFFF - idleCount;
             applyRelease(4294967296.0f);
@@ -126,15 +110,12 @@ struct Envelope {
 
 private:
     // Applies the release decay of the samples skipped while the voice was silent.
-    void catchUp()
-    {
-        if (idleCount != 0)
-            applyRelease(static_cast<float>(idleCount));
+    void catchUp() {
+        if (idleCount != 0) applyRelease(static_cast<float>(idleCount));
         idleCount = 0;
     }
 
-    void applyRelease(float samples)
-    {
+    void applyRelease(float samples) {
         const float base = static_cast<float>(1 - coefs[kRelease] * (1.0L / 4294967296.0L));
         level = static_cast<int32_t>(static_cast<long double>(power(base, samples)) * level);
     }

@@ -5,20 +5,18 @@
 #include "dsp/fixed_point.h"
 #include "dsp/voice.h"
 
-constexpr int32_t kMaxCutoff = 65535;         // 16 units per table entry, 512 per semitone
+constexpr int32_t kMaxCutoff = 65535;  // 16 units per table entry, 512 per semitone
 constexpr int32_t kFilterBandLimit = 0x3FFFFFF;
 constexpr int32_t kShaperBandLimit = 0x7FFFFFF;
 
 // Damping coefficient (Q31) of a "Resonance" value: small values ring longer.
-inline int32_t resonanceDamping(int32_t value)
-{
+inline int32_t resonanceDamping(int32_t value) {
     const long double d = 1 - (value + 8) * static_cast<long double>(0.003787878787878788);
     return static_cast<int32_t>(d * d * 2147483648.0L);
 }
 
 // Table index of the main filter's cutoff after key tracking, glide and modulation.
-inline int32_t cutoffIndex(Voice& v)
-{
+inline int32_t cutoffIndex(Voice& v) {
     int32_t k = v.filterKeytrack * v.keyPosition;
     if (v.glideOn) {
         v.keyGlide = v.keyGlide + mulQ31((k << 16) - v.keyGlide, v.keyGlideCoef);
@@ -36,14 +34,12 @@ inline int32_t cutoffIndex(Voice& v)
         const int32_t m = (v.routing & kModA ? v.modA.output : 0) + (v.routing & kModB ? v.modB.output : 0);
         c += mulQ31(m, v.cutoffModDepth);
     }
-    if (c > kMaxCutoff)
-        c = kMaxCutoff;
+    if (c > kMaxCutoff) c = kMaxCutoff;
     return c >= 0 ? c >> 4 : 0;
 }
 
 // Two passes of the state-variable filter at coefficient f.
-inline int32_t filterStep(Voice& v, int32_t input, int32_t f)
-{
+inline int32_t filterStep(Voice& v, int32_t input, int32_t f) {
     v.filterBand = clampSym(v.filterBand, kFilterBandLimit);
     for (int pass = 0; pass < 2; ++pass) {
         const int32_t g = mulQ31(v.filterBand, v.resonance);
@@ -60,8 +56,7 @@ inline int32_t filterStep(Voice& v, int32_t input, int32_t f)
 }
 
 // One pass of the waveshaper's own filter; its mode sits in bits 2-3 of `shaperMode`.
-inline int32_t shaperFilterStep(Voice& v, int32_t input)
-{
+inline int32_t shaperFilterStep(Voice& v, int32_t input) {
     v.shaperBand = clampSym(v.shaperBand, kShaperBandLimit);
     const int32_t g = mulQ31(v.shaperBand, v.shaperResonance);
     v.shaperHigh = input - v.shaperLow - g;

@@ -34,20 +34,17 @@ struct Modulator {
     int8_t lastQuarter = 1;
     int8_t keySync = 0;
 
-    void setSpeed(int32_t base)
-    {
+    void setSpeed(int32_t base) {
         baseIncrement = base;
         updateIncrement();
     }
 
-    void setKeyScale(float scale)
-    {
+    void setKeyScale(float scale) {
         keyScale = scale;
         updateIncrement();
     }
 
-    void setDelay(uint32_t d)
-    {
+    void setDelay(uint32_t d) {
         if (d <= 256) {
             delayStep = fadeStep = 0;
         } else {
@@ -56,8 +53,7 @@ struct Modulator {
         }
     }
 
-    void setWidth(int32_t c)
-    {
+    void setWidth(int32_t c) {
         const int32_t w = c * 257;
         width = static_cast<uint16_t>(w == 32896 ? 32768 : w);
         if (c > 253) {
@@ -74,57 +70,44 @@ struct Modulator {
 
     void setPolarity(int32_t m) { polarity = m == 0 ? 0 : m < 0 ? -32768 : 32768; }
 
-    void retrigger()
-    {
-        if (delayStep != 0)
-            fadeLevel = delayCount = 0xFFFFFFFFu;
-        else
-            delayCount = 0;
+    void retrigger() {
+        if (delayStep != 0) fadeLevel = delayCount = 0xFFFFFFFFu;
+        else delayCount = 0;
         if (keySync) {
             phase = 0;
             lastQuarter = 1;
         }
     }
 
-    void tick()
-    {
+    void tick() {
         phase += static_cast<uint32_t>(increment);
         output = shapeOutput();
-        if (polarity != 0)
-            output = (output + polarity) >> 1;
-        if (delayCount != 0)
-            fadeIn();
+        if (polarity != 0) output = (output + polarity) >> 1;
+        if (delayCount != 0) fadeIn();
     }
 
     // Whether ticks whose outputs nothing reads can be skipped: the shapes that are a function of the phase
     // alone, with no fade running.
-    bool canSkipTicks() const
-    {
+    bool canSkipTicks() const {
         return delayCount == 0 && (shape == kModPulse || shape == kModRamp || shape == kModSine);
     }
 
     // As many ticks of a modulator that can skip them; only the last one's output is left.
-    void skipTicks(uint32_t ticks)
-    {
-        if (ticks == 0)
-            return;
+    void skipTicks(uint32_t ticks) {
+        if (ticks == 0) return;
         phase += static_cast<uint32_t>(increment) * ticks;
         output = shapeOutput();
-        if (polarity != 0)
-            output = (output + polarity) >> 1;
+        if (polarity != 0) output = (output + polarity) >> 1;
     }
 
     // Runs a silent voice's modulator over a stretch of frames with the noise value of each frame: the phase
     // moves on, and the stepped shapes take the noise of the frames where the quarter changes.
-    void idleTicks(const int16_t* noiseValues, int32_t frames)
-    {
-        if (frames <= 0)
-            return;
+    void idleTicks(const int16_t* noiseValues, int32_t frames) {
+        if (frames <= 0) return;
         const uint32_t step = static_cast<uint32_t>(increment);
         const uint32_t start = phase;
         phase = start + step * static_cast<uint32_t>(frames);
-        if (shape != kModStaircase && shape != kModRandom)
-            return;
+        if (shape != kModStaircase && shape != kModRandom) return;
         if (step >= 1u << kQuarterBit) {
             for (int32_t i = 0; i < frames; ++i) {
                 const auto q = static_cast<int8_t>(((start + step * static_cast<uint32_t>(i + 1)) >> kQuarterBit) & 1);
@@ -145,39 +128,33 @@ struct Modulator {
              boundary > firstFramePhase >> kQuarterBit && found < 2; --boundary)
             changes[found++] = static_cast<int32_t>(((boundary << kQuarterBit) - begin + step - 1) / step) - 1;
         // The first frame compares with the quarter last seen, which a retrigger may have reset.
-        if (found < 2 && static_cast<int8_t>((firstFramePhase >> kQuarterBit) & 1) != lastQuarter)
-            changes[found++] = 0;
-        while (found > 0)
-            takeQuarterNoise(noiseValues[changes[--found]]);
+        if (found < 2 && static_cast<int8_t>((firstFramePhase >> kQuarterBit) & 1) != lastQuarter) changes[found++] = 0;
+        while (found > 0) takeQuarterNoise(noiseValues[changes[--found]]);
         lastQuarter = quarter();
     }
 
 private:
-    void updateIncrement()
-    {
+    void updateIncrement() {
         increment = static_cast<int32_t>(static_cast<long double>(baseIncrement) * rateFactor * keyScale);
     }
 
     int8_t quarter() const { return static_cast<int8_t>((phase >> kQuarterBit) & 1); }
 
     // An idle quarter change: the held value becomes the base and the frame's noise the new value.
-    void takeQuarterNoise(int16_t value)
-    {
+    void takeQuarterNoise(int16_t value) {
         randomBase = static_cast<int16_t>(randomState);
         randomState = value;
     }
 
     // The skewed triangle: the cycle starts at its middle, and the width sets the two slopes.
-    int32_t triangle() const
-    {
+    int32_t triangle() const {
         const int32_t x = (static_cast<int32_t>(phase) >> 15) + 65536;
         const int32_t a = ((131071 - x) * riseSlope) >> 8;
         const int32_t b = (x * fallSlope) >> 8;
         return ((a < b ? a : b) & 65535) - 32768;
     }
 
-    int32_t shapeOutput()
-    {
+    int32_t shapeOutput() {
         switch (shape) {
         case kModPulse: {
             const int32_t u = (static_cast<int32_t>(phase) >> 16) - width + 32768;
@@ -209,8 +186,7 @@ private:
     }
 
     // The gain rises slowly at first and quickly at the end; an overshoot of the fade rests at full gain.
-    void fadeIn()
-    {
+    void fadeIn() {
         if (delayCount > delayStep) {
             delayCount -= delayStep;
             const uint32_t fall = fadeStep >> (delayCount >> 28);

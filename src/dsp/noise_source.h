@@ -14,10 +14,8 @@ struct NoiseSource {
     void step() { fill(&output, 1); }
 
     // The next count outputs. A step writes only words 1 to 6, so they stay in registers meanwhile.
-    void fill(int16_t* values, int32_t count)
-    {
-        if (count <= 0)
-            return;
+    void fill(int16_t* values, int32_t count) {
+        if (count <= 0) return;
         uint16_t w1 = s[1], w2 = s[2], w3 = s[3], w4 = s[4], w5 = s[5], w6 = s[6];
         int k = nextIndex(s[index], s[index + 1]);
         for (int32_t i = 0;; ++i) {
@@ -29,8 +27,7 @@ struct NoiseSource {
             default: middle = stepWords(w4, w5, w6), high = w6; break;
             }
             values[i] = static_cast<int16_t>(middle);
-            if (i + 1 == count)
-                break;
+            if (i + 1 == count) break;
             k = nextIndex(middle, high);
         }
         s[1] = w1, s[2] = w2, s[3] = w3, s[4] = w4, s[5] = w5, s[6] = w6;
@@ -43,8 +40,7 @@ private:
     static int nextIndex(uint16_t a, uint16_t b) { return 2 + (a & 1) + ((a ^ b) & 2); }
 
     // Words k - 1, k and k + 1 for the chosen k; returns the new word k.
-    static uint16_t stepWords(uint16_t& low, uint16_t& middle, uint16_t& high)
-    {
+    static uint16_t stepWords(uint16_t& low, uint16_t& middle, uint16_t& high) {
         high = static_cast<uint16_t>(high + (low ^ 0x7583));
         low = static_cast<uint16_t>(low - (high ^ 0xFC8E));
         middle = static_cast<uint16_t>((middle ^ 5) - high);

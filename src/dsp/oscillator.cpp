@@ -3,14 +3,24 @@
 #include "dsp/blep_table.h"
 
 Oscillator::Oscillator()
-    : queue{}, queuePos(0), queueLength(1), table(BlepTable::get(8, 8)), tableStride(0), sampleRate(0),
-      phase(0), edge(0), integrator(0), pending(0), increment(0.5f), pulseWidth(0.5f), noise(nullptr),
-      waveform(kWavePulse), wrapped(0), syncSource(nullptr)
-{
-}
+    : queue{},
+      queuePos(0),
+      queueLength(1),
+      table(BlepTable::get(8, 8)),
+      tableStride(0),
+      sampleRate(0),
+      phase(0),
+      edge(0),
+      integrator(0),
+      pending(0),
+      increment(0.5f),
+      pulseWidth(0.5f),
+      noise(nullptr),
+      waveform(kWavePulse),
+      wrapped(0),
+      syncSource(nullptr) {}
 
-void Oscillator::setSampleRate(float rate)
-{
+void Oscillator::setSampleRate(float rate) {
     increment = 0.5f;
     pulseWidth = 0.5f;
     wrapped = 0;
@@ -18,23 +28,22 @@ void Oscillator::setSampleRate(float rate)
     syncSource = nullptr;
     phase = edge = integrator = 0;
     pending = 0;
-    if (rate == 0)
-        return;
+    if (rate == 0) return;
     sampleRate = rate;
     tableStride = kTableStep;
-    for (float& slot : queue)
-        slot = 0;
+    for (float& slot : queue) slot = 0;
     queuePos = 0;
     queueLength = kQueueLength;
 }
 
-void Oscillator::insertStep(float offset, float scale)
-{
+void Oscillator::insertStep(float offset, float scale) {
     const float x = offset * tableStride;
     int32_t p = static_cast<int32_t>(x);
     const float f = x - p;
     // Taps that fit before the end of the table, counted as the table's own readers count them.
-    auto tapsBeforeEnd = [&](int32_t n) { return p + kTableStep * n >= kTableEnd ? n - (p + kTableStep * n - kTableEnd) : n; };
+    auto tapsBeforeEnd = [&](int32_t n) {
+        return p + kTableStep * n >= kTableEnd ? n - (p + kTableStep * n - kTableEnd) : n;
+    };
     auto tap = [&] {
         const long double value = scale * cubicInterp(table[p - 1], table[p], table[p + 1], table[p + 2], f);
         p += kTableStep;
@@ -51,7 +60,6 @@ void Oscillator::insertStep(float offset, float scale)
             slot(written) = static_cast<float>(tap());
     }
     // A step found late runs off the table; the slots it cannot reach get the table's zero tail.
-    for (int32_t i = written > pending ? written : pending; i < queueLength - 1; ++i)
-        slot(i) = 0;
+    for (int32_t i = written > pending ? written : pending; i < queueLength - 1; ++i) slot(i) = 0;
     pending = queueLength - 1;
 }

@@ -10,8 +10,8 @@ constexpr int kWaveAny = -1;
 // A band-limited oscillator: hard edges are softened by step corrections queued for the coming samples.
 struct Oscillator {
     static constexpr int kQueueLength = 25;
-    static constexpr int kTableStep = 5;    // table entries per output sample
-    static constexpr int kTableEnd = 127;   // last table entry a tap may start from
+    static constexpr int kTableStep = 5;   // table entries per output sample
+    static constexpr int kTableEnd = 127;  // last table entry a tap may start from
     static constexpr float kMaxIncrement = 0.4f;
 
     // Correction queue.
@@ -44,10 +44,8 @@ struct Oscillator {
 
     // kWave fixes the waveform at compile time for a caller that knows it; kWaveAny reads `waveform`.
     template <int kWave = kWaveAny>
-    long double tick()
-    {
-        if (increment > kMaxIncrement)
-            return 0;
+    long double tick() {
+        if (increment > kMaxIncrement) return 0;
         phase = phase + increment;
         wrapped = 0;
         switch (kWave == kWaveAny ? waveform : kWave) {
@@ -64,19 +62,16 @@ private:
     bool syncTriggered() const { return syncSource && *syncSource; }
 
     // Brings a phase past the end of the cycle back into it and returns how far back the wrap was.
-    float wrapPhase(float cycle)
-    {
+    float wrapPhase(float cycle) {
         wrapped = 1;
         long double p = phase;
-        do
-            p -= cycle;
+        do p -= cycle;
         while (p >= cycle);
         phase = static_cast<float>(p);
         return static_cast<float>(static_cast<long double>(phase) / increment);
     }
 
-    void consume(long double& sample)
-    {
+    void consume(long double& sample) {
         if (pending > 0) {
             sample += queue[queuePos];
             queuePos = queuePos + 1 == queueLength ? 0 : queuePos + 1;
@@ -84,8 +79,7 @@ private:
         }
     }
 
-    long double tickPulse()
-    {
+    long double tickPulse() {
         if (phase > 1) {
             insertStep(wrapPhase(1), 1);
             edge = 0;
@@ -112,18 +106,17 @@ private:
     }
 
     // Squeezed so that each half of the cycle lasts at least one sample.
-    float squeezedPulseWidth()
-    {
+    float squeezedPulseWidth() {
         if (increment != squeezedFor[0] || pulseWidth != squeezedFor[1]) {
             squeezedFor[0] = increment;
             squeezedFor[1] = pulseWidth;
-            squeezedWidth = static_cast<float>((1 - 2 * static_cast<long double>(increment)) * (pulseWidth - 0.5L) + 0.5L);
+            squeezedWidth =
+                static_cast<float>((1 - 2 * static_cast<long double>(increment)) * (pulseWidth - 0.5L) + 0.5L);
         }
         return squeezedWidth;
     }
 
-    long double tickRamp()
-    {
+    long double tickRamp() {
         if (phase > 1) {
             insertStep(wrapPhase(1), 1);
         } else if (syncTriggered()) {
@@ -138,8 +131,7 @@ private:
     }
 
     // The leaky integral of a band-limited square, limited to +-0.333.
-    long double tickIntegrator()
-    {
+    long double tickIntegrator() {
         if (phase > 1) {
             insertStep(wrapPhase(1), 1);
             edge = -1;
@@ -159,21 +151,20 @@ private:
         consume(g);
         integrator = static_cast<float>(integrator + (g - integrator) * increment);
         constexpr float kLimit = 0.333f;
-        integrator = static_cast<float>((std::fabs(integrator + static_cast<long double>(kLimit))
-                                         - std::fabs(integrator - static_cast<long double>(kLimit))) * 0.5);
+        integrator = static_cast<float>((std::fabs(integrator + static_cast<long double>(kLimit)) -
+                                         std::fabs(integrator - static_cast<long double>(kLimit))) *
+                                        0.5);
         return integrator;
     }
 
-    static long double sineOf(long double e)
-    {
+    static long double sineOf(long double e) {
         const long double u = 2 * e + 0.504f;
         const long double v = 1 - u * u;
         return 2 * v * v - 1;
     }
 
-    long double tickStaircase()
-    {
-        constexpr float kNoiseScale = 3.0518509e-05f; // 1/32767
+    long double tickStaircase() {
+        constexpr float kNoiseScale = 3.0518509e-05f;  // 1/32767
         if (phase > 0.25f) {
             edge = *noise * kNoiseScale;
             wrapPhase(0.25f);
@@ -189,8 +180,7 @@ private:
 };
 
 // Four-point cubic interpolation between y0 (x = 0) and y1 (x = 1).
-inline long double cubicInterp(long double ym1, long double y0, long double y1, long double y2, long double x)
-{
+inline long double cubicInterp(long double ym1, long double y0, long double y1, long double y2, long double x) {
     const long double c1 = (y1 - ym1) / 2;
     const long double c2 = (2 * y1 + ym1) - (5 * y0 + y2) / 2;
     const long double c3 = (3 * (y0 - y1) - ym1 + y2) / 2;

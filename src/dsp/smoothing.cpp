@@ -2,22 +2,17 @@
 
 namespace {
 
-SmoothingEntry* findEntry(SmoothingList& list, const int32_t& field)
-{
+SmoothingEntry* findEntry(SmoothingList& list, const int32_t& field) {
     for (SmoothingEntry* entry = list.head; entry; entry = entry->next)
-        if (entry->field == &field)
-            return entry;
+        if (entry->field == &field) return entry;
     return nullptr;
 }
 
-SmoothingEntry* appendEntry(SmoothingList& list)
-{
+SmoothingEntry* appendEntry(SmoothingList& list) {
     SmoothingEntry* last = nullptr;
-    for (SmoothingEntry* entry = list.head; entry; entry = entry->next)
-        last = entry;
+    for (SmoothingEntry* entry = list.head; entry; entry = entry->next) last = entry;
     for (SmoothingEntry& entry : list.pool) {
-        if (entry.field)
-            continue;
+        if (entry.field) continue;
         entry.previous = last;
         (last ? last->next : list.head) = &entry;
         return &entry;
@@ -25,18 +20,16 @@ SmoothingEntry* appendEntry(SmoothingList& list)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-void disposeSmoothing(Voice& v)
-{
+void disposeSmoothing(Voice& v) {
     while (SmoothingEntry* entry = v.smoothing.head) {
         *entry->field = entry->target;
         unlinkSmoothingEntry(v.smoothing, *entry);
     }
 }
 
-void setSmoothed(Voice& v, int32_t& field, int32_t value, bool smooth)
-{
+void setSmoothed(Voice& v, int32_t& field, int32_t value, bool smooth) {
     SmoothingEntry* entry = findEntry(v.smoothing, field);
     if (smooth && value != field && isVoiceSounding(v)) {
         if (!entry && (entry = appendEntry(v.smoothing))) {

@@ -8,21 +8,18 @@
 // Entries made by parameter changes never count down; they end when the voice falls silent.
 constexpr uint32_t kSmoothingCount = 0;
 
-inline void unlinkSmoothingEntry(SmoothingList& list, SmoothingEntry& entry)
-{
+inline void unlinkSmoothingEntry(SmoothingList& list, SmoothingEntry& entry) {
     (entry.previous ? entry.previous->next : list.head) = entry.next;
-    if (entry.next)
-        entry.next->previous = entry.previous;
+    if (entry.next) entry.next->previous = entry.previous;
     entry = SmoothingEntry{};
 }
 
 // Moves every pending glide of a sounding voice one frame on, in creation order.
-inline void stepSmoothing(Voice& v, float smoothingRate)
-{
+inline void stepSmoothing(Voice& v, float smoothingRate) {
     for (SmoothingEntry* entry = v.smoothing.head; entry;) {
         SmoothingEntry* next = entry->next;
-        entry->current = static_cast<float>(
-            entry->current + (static_cast<long double>(entry->target) - entry->current) * smoothingRate);
+        entry->current = static_cast<float>(entry->current +
+                                            (static_cast<long double>(entry->target) - entry->current) * smoothingRate);
         *entry->field = static_cast<int32_t>(entry->current);
         if (--entry->remaining == 0) {
             *entry->field = entry->target;

@@ -6,8 +6,8 @@
 struct SmoothingEntry {
     float current = 0;
     int32_t target = 0;
-    uint32_t remaining = 0;       // frames left; reaching 0 by a decrement ends the entry
-    int32_t* field = nullptr;     // null while the entry is free
+    uint32_t remaining = 0;    // frames left; reaching 0 by a decrement ends the entry
+    int32_t* field = nullptr;  // null while the entry is free
     SmoothingEntry* previous = nullptr;
     SmoothingEntry* next = nullptr;
 };

@@ -7,10 +7,9 @@
 
 namespace {
 constexpr int32_t kStruckFilterBand = 0x3FFFFFF;
-} // namespace
+}  // namespace
 
-void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise)
-{
+void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise) {
     disposeSmoothing(v);
     // Middle C in cycles per sample: a first glide starts from a playable pitch.
     v.glideCurrent = tables.middleCIncrement;
@@ -24,11 +23,10 @@ void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise)
     v.envB.stop();
 }
 
-void setVoicePitch(Voice& v, const RateTables& tables, float pitch)
-{
+void setVoicePitch(Voice& v, const RateTables& tables, float pitch) {
     const float r = tables.semitoneRatio;
-    const auto target
-        = static_cast<float>(static_cast<long double>(power(r, pitch)) * tables.baseFrequency / tables.sampleRate);
+    const auto target =
+        static_cast<float>(static_cast<long double>(power(r, pitch)) * tables.baseFrequency / tables.sampleRate);
     v.pitchTarget = std::min(target, 0.5f);
     v.keyPosition = static_cast<int32_t>((static_cast<long double>(pitch) - 48) * 32);
     const long double fromMiddleC = static_cast<long double>(pitch) - 60;
@@ -38,14 +36,11 @@ void setVoicePitch(Voice& v, const RateTables& tables, float pitch)
     v.modB.setKeyScale(power(r, fromMiddleC * v.modKeyScaleB));
 }
 
-void startVoiceNote(Voice& v, const RateTables& tables, int note, bool retrigger)
-{
+void startVoiceNote(Voice& v, const RateTables& tables, int note, bool retrigger) {
     v.note = static_cast<float>(note);
     setVoicePitch(v, tables, v.note);
-    if (!v.glideOn)
-        v.glideCurrent = v.pitchTarget;
-    if (!retrigger)
-        return;
+    if (!v.glideOn) v.glideCurrent = v.pitchTarget;
+    if (!retrigger) return;
     if (v.filterTrigger) {
         v.filterBand = kStruckFilterBand;
         v.filterLow = 0;

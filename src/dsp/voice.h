@@ -75,17 +75,14 @@ struct Voice {
 };
 
 // Whether the voice still sounds; clears `active` once its amplitude source has finished.
-inline bool isVoiceSounding(Voice& v)
-{
-    if (!v.active)
-        return false;
+inline bool isVoiceSounding(Voice& v) {
+    if (!v.active) return false;
     using namespace routing;
-    Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA) ? &v.envA
-        : v.routing & bit(kAmplitude, kEnvelopeB)                 ? &v.envB
-                                                                  : nullptr;
+    Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA)   ? &v.envA
+                          : v.routing & bit(kAmplitude, kEnvelopeB) ? &v.envB
+                                                                    : nullptr;
     if (amplitude) {
-        if (amplitude->active)
-            return true;
+        if (amplitude->active) return true;
     } else if (v.gate || v.gateLevel >= 0x1FFFFF) {
         return true;
     } else {

@@ -15,70 +15,59 @@ constexpr int kCoarseTuneTop = 62;
 constexpr int kKeytrackTop = 8;
 
 // Select parameters: bit 0 of the value picks the A source, bit 1 the B source.
-void setSelect(Voice& v, uint32_t a, uint32_t b, int value)
-{
+void setSelect(Voice& v, uint32_t a, uint32_t b, int value) {
     v.routing = (v.routing & ~(a | b)) | (value & 1 ? a : 0) | (value & 2 ? b : 0);
 }
 
-void selectEnvelopes(Voice& v, routing::Destination destination, int value)
-{
+void selectEnvelopes(Voice& v, routing::Destination destination, int value) {
     setSelect(v, routing::bit(destination, routing::kEnvelopeA), routing::bit(destination, routing::kEnvelopeB), value);
 }
 
-void selectModulators(Voice& v, routing::Destination destination, int value)
-{
+void selectModulators(Voice& v, routing::Destination destination, int value) {
     setSelect(v, routing::bit(destination, routing::kModulatorA), routing::bit(destination, routing::kModulatorB),
-        value);
+              value);
 }
 
-int32_t pitchModulatorDepth(int value)
-{
+int32_t pitchModulatorDepth(int value) {
     // A signed square law: fine control near zero; the first product rounds so that 0 gives exactly -1.
     const float magnitude = static_cast<float>(onesAbs(value - 128)) * 0.007874016f;
     const long double d = magnitude * (value * static_cast<long double>(0.0078125f) - 1) * 2147483648.0L;
     return static_cast<int32_t>(d);
 }
 
-int32_t modulatorSpeed(int value, const RateTables& tables)
-{
+int32_t modulatorSpeed(int value, const RateTables& tables) {
     const float x = static_cast<float>((value + 1) * 0.00390625);
     const long double frequency = static_cast<long double>(power(x, 2)) * tables.baseFrequency * 4.0L;
     return static_cast<int32_t>(4294967295.0L / (48000.0L / frequency));
 }
 
-void setShaperDepth(Voice& v, int value)
-{
+void setShaperDepth(Voice& v, int value) {
     const float x = value * 0.00390625f;
     const float square = power(x, 2);
     v.shaperDepth = static_cast<int32_t>(square * 2147483648.0L);
     v.shaperLimit = value > 32 ? static_cast<int32_t>(33554432.0L / square) : 0;
 }
 
-void setGlideRate(Voice& v, int value, const RateTables& tables)
-{
+void setGlideRate(Voice& v, int value, const RateTables& tables) {
     // Below about 16 kHz the fastest rates would step past the target; one step reaches it at once.
     v.glideCoef = std::min(power((value + 1) * 63.0L / tables.sampleRate, 4.0L), 1.0f);
     v.keyGlideCoef = static_cast<int32_t>(std::min(v.glideCoef * 2147483648.0L, 2147483647.0L));
 }
 
-void setSyncMode(Voice& v, int value)
-{
+void setSyncMode(Voice& v, int value) {
     v.oscA.syncSource = value == 2 ? &v.oscB.wrapped : nullptr;
     v.oscB.syncSource = value == 1 ? &v.oscA.wrapped : nullptr;
 }
 
-int32_t filterKeytrackOf(int value)
-{
+int32_t filterKeytrackOf(int value) {
     // A stored byte above the top step would shift past the word; it plays as the top step.
     value = std::min(value, kKeytrackTop);
-    if (value == 4)
-        return 0;
+    if (value == 4) return 0;
     return value > 4 ? 1 << (value - 4) : -(1 << (4 - value));
 }
 
 // offset counts from the group's first parameter; both envelopes' groups have one layout.
-void applyEnvelopeParameter(Envelope& envelope, float& keyScale, int offset, int value)
-{
+void applyEnvelopeParameter(Envelope& envelope, float& keyScale, int offset, int value) {
     using namespace param;
     switch (offset) {
     case kEnvAAttack - kEnvAAttack: envelope.setAttack(value); break;
@@ -90,8 +79,7 @@ void applyEnvelopeParameter(Envelope& envelope, float& keyScale, int offset, int
 }
 
 // offset counts from the group's first parameter; both modulators' groups have one layout.
-void applyModulatorParameter(Modulator& modulator, float& keyScale, int offset, int value, const RateTables& tables)
-{
+void applyModulatorParameter(Modulator& modulator, float& keyScale, int offset, int value, const RateTables& tables) {
     using namespace param;
     switch (offset) {
     case kModASpeed - kModASpeed: modulator.setSpeed(modulatorSpeed(value, tables)); break;
@@ -104,12 +92,11 @@ void applyModulatorParameter(Modulator& modulator, float& keyScale, int offset, 
     }
 }
 
-} // namespace
+}  // namespace
 
 float keyTrackFactor(int value) { return static_cast<float>(filterKeytrackOf(value)) / 16; }
 
-void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth)
-{
+void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int value, bool smooth) {
     using namespace param;
     using routing::kAmplitude, routing::kCutoff, routing::kDetuneB, routing::kPanning, routing::kPitch,
         routing::kWidthA;

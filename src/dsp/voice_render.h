@@ -15,35 +15,27 @@ constexpr uint32_t envelopeBits(Destination d) { return bit(d, kEnvelopeA) | bit
 constexpr uint32_t modulatorBits(Destination d) { return bit(d, kModulatorA) | bit(d, kModulatorB); }
 
 // The sum of the envelope levels, or of the modulator outputs, routed to destination d.
-inline int32_t envelopesAt(uint32_t r, Destination d, int32_t a, int32_t b)
-{
+inline int32_t envelopesAt(uint32_t r, Destination d, int32_t a, int32_t b) {
     return (r & bit(d, kEnvelopeB) ? b : 0) + (r & bit(d, kEnvelopeA) ? a : 0);
 }
-inline int32_t modulatorsAt(uint32_t r, Destination d, int32_t a, int32_t b)
-{
+inline int32_t modulatorsAt(uint32_t r, Destination d, int32_t a, int32_t b) {
     return (r & bit(d, kModulatorB) ? b : 0) + (r & bit(d, kModulatorA) ? a : 0);
 }
 
 // Offset of the pitch or of oscillator B's detune in 1/64 semitones, -2048 to 2047.
-inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const Voice& v)
-{
-    if (!(r & (envelopeBits(d) | modulatorBits(d))))
-        return 0;
+inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const Voice& v) {
+    if (!(r & (envelopeBits(d) | modulatorBits(d)))) return 0;
     int32_t c = 0;
-    if (r & envelopeBits(d))
-        c = mulQ31(envelopesAt(r, d, v.envA.level >> 15, v.envB.level >> 15), envelopeDepth);
-    if (r & modulatorBits(d))
-        c += mulQ31(modulatorsAt(r, d, v.modA.output, v.modB.output), modulatorDepth);
+    if (r & envelopeBits(d)) c = mulQ31(envelopesAt(r, d, v.envA.level >> 15, v.envB.level >> 15), envelopeDepth);
+    if (r & modulatorBits(d)) c += mulQ31(modulatorsAt(r, d, v.modA.output, v.modB.output), modulatorDepth);
     return clampSym(c, 0x7FFF) >> 4;
 }
 
 template <bool kPlain>
-inline float pulseWidthOfA(const Voice& v)
-{
+inline float pulseWidthOfA(const Voice& v) {
     const uint32_t r = kPlain ? 0 : v.routing;
     int32_t w = v.pulseWidthA;
-    if (r & envelopeBits(kWidthA))
-        w += mulQ31(envelopesAt(r, kWidthA, v.envA.level, v.envB.level), v.widthEnvDepth);
+    if (r & envelopeBits(kWidthA)) w += mulQ31(envelopesAt(r, kWidthA, v.envA.level, v.envB.level), v.widthEnvDepth);
     if (r & modulatorBits(kWidthA))
         w += mulQ31(modulatorsAt(r, kWidthA, v.modA.output << 15, v.modB.output << 15), v.widthModDepth);
     return (w & 0x7FFFFFFF) * 4.656612873077393e-10f;
@@ -51,8 +43,7 @@ inline float pulseWidthOfA(const Voice& v)
 
 // The oscillators' contribution added to the mixer signal s; B always runs before A.
 template <int kWaveA, int kWaveB, bool kPlain>
-inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
-{
+inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
     v.oscA.pulseWidth = pulseWidthOfA<kPlain>(v);
     if ((kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) == kWaveOff)
         return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
@@ -61,8 +52,8 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
     // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one
     // (docs/numerics.md).
-    v.oscB.increment = k == 0 ? detune * base
-                              : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
+    v.oscB.increment =
+        k == 0 ? detune * base : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
     v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
     if (v.ringMod) {
         // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
@@ -77,15 +68,13 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s)
 }
 
 // The curve works on the signal minus a slow average that is added back afterwards.
-inline int32_t shape(Voice& v, int32_t s)
-{
+inline int32_t shape(Voice& v, int32_t s) {
     const int32_t depth = v.shaperDepth;
     switch (v.shaperMode & 3) {
     case 0: {
         int32_t x = s - v.shaperDc;
         v.shaperDc += mulQ31(x, 0x1FFFFFF);
-        if (v.shaperLimit != 0)
-            x = clampSym(x, v.shaperLimit);
+        if (v.shaperLimit != 0) x = clampSym(x, v.shaperLimit);
         const int32_t g = mulQ31(0x3FFFFFF - onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
         return (mulQ31(x, g) << 6) + v.shaperDc;
     }
@@ -99,10 +88,8 @@ inline int32_t shape(Voice& v, int32_t s)
         // Rectification around an offset that shrinks as the depth grows.
         const int32_t offset = (0x7FFFFFFF - depth) >> 6;
         int32_t r = s + offset + 1;
-        if ((v.shaperMode & 3) == 2)
-            r = r < 0 ? 0 : r;
-        else
-            r = onesAbs(r);
+        if ((v.shaperMode & 3) == 2) r = r < 0 ? 0 : r;
+        else r = onesAbs(r);
         const int32_t x = r - v.shaperDc - offset;
         v.shaperDc += mulQ31(x, 0x1FFFFF);
         return x;
@@ -110,8 +97,7 @@ inline int32_t shape(Voice& v, int32_t s)
     }
 }
 
-inline int32_t amplitude(Voice& v)
-{
+inline int32_t amplitude(Voice& v) {
     const uint32_t r = v.routing;
     int32_t a = mulQ31(v.masterGain, v.outputLevel);
     int32_t e;
@@ -134,8 +120,7 @@ inline int32_t amplitude(Voice& v)
 
 // Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
 template <bool kPlain>
-inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
-{
+inline void pan(const Voice& v, int32_t y, int32_t accumulator[2]) {
     const uint32_t r = v.routing;
     if (kPlain || (v.panPosition == 0x8000 && !(r & modulatorBits(kPanning)))) {
         accumulator[0] += y;
@@ -143,10 +128,8 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
         return;
     }
     int32_t p = v.panPosition;
-    if (r & bit(kPanning, kModulatorA))
-        p = mulQ31(v.modA.output, v.panModDepth) + 0x8000;
-    else if (r & bit(kPanning, kModulatorB))
-        p = mulQ31(v.modB.output, v.panModDepth) + 0x8000;
+    if (r & bit(kPanning, kModulatorA)) p = mulQ31(v.modA.output, v.panModDepth) + 0x8000;
+    else if (r & bit(kPanning, kModulatorB)) p = mulQ31(v.modB.output, v.panModDepth) + 0x8000;
     auto gain = [](int64_t x) {
         const int64_t g = (x > 0 ? x : 0) << 15;
         return static_cast<int32_t>(g < 0x3FFFFFFF ? g : 0x3FFFFFFF);
@@ -158,19 +141,24 @@ inline void pan(const Voice& v, int32_t y, int32_t accumulator[2])
 // Whether the voice's chain is the plain one for a whole block: no noise, glide, filters or shaping, the centre
 // pan, and nothing routed to the pitch, the widths, the detune or the panning. No glide of a parameter may be
 // pending either, since it could change one of them within the block.
-inline bool isPlainChain(const Voice& v)
-{
-    constexpr uint32_t kRouted = envelopeBits(kPitch) | modulatorBits(kPitch) | envelopeBits(kWidthA)
-        | modulatorBits(kWidthA) | envelopeBits(kDetuneB) | modulatorBits(kDetuneB) | modulatorBits(kPanning);
-    return !v.smoothing.head && v.noiseLevel == 0 && !v.glideOn && v.filterMode == kFilterNone && v.shaperDepth == 0
-        && v.shaperMode == 0 && v.panPosition == 0x8000 && !(v.routing & kRouted);
+inline bool isPlainChain(const Voice& v) {
+    constexpr uint32_t kRouted = envelopeBits(kPitch) | modulatorBits(kPitch) | envelopeBits(kWidthA) |
+                                 modulatorBits(kWidthA) | envelopeBits(kDetuneB) | modulatorBits(kDetuneB) |
+                                 modulatorBits(kPanning);
+    return !v.smoothing.head && v.noiseLevel == 0 && !v.glideOn && v.filterMode == kFilterNone && v.shaperDepth == 0 &&
+           v.shaperMode == 0 && v.panPosition == 0x8000 && !(v.routing & kRouted);
 }
 
-} // namespace voice_render
+}  // namespace voice_render
 
 // Which modulators a frame ticks: a caller that advances an unread modulator over a whole stretch itself
 // leaves it out.
-enum TickedModulators : uint32_t { kTickNoModulator = 0, kTickModulatorA = 1, kTickModulatorB = 2, kTickModulators = 3 };
+enum TickedModulators : uint32_t {
+    kTickNoModulator = 0,
+    kTickModulatorA = 1,
+    kTickModulatorB = 2,
+    kTickModulators = 3
+};
 
 // One sample of each of kCount voices' signal chains, added to their left and right accumulators (2^25 is 1.0).
 // The voices go through each stage side by side, so that the processor overlaps their independent chains;
@@ -179,29 +167,24 @@ enum TickedModulators : uint32_t { kTickNoModulator = 0, kTickModulatorA = 1, kT
 // share them.
 template <int kWaveA, int kWaveB, int kCount, bool kPlain = false>
 inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& tables, const int16_t noise[kCount],
-                               int32_t* const accumulators[kCount], const uint32_t tickedModulators[kCount])
-{
+                               int32_t* const accumulators[kCount], const uint32_t tickedModulators[kCount]) {
     using namespace voice_render;
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
         const uint32_t r = v.routing;
-        if (v.envA.active && (r & sourceBits(kEnvelopeA)))
-            v.envA.tick();
-        if (v.envB.active && (r & sourceBits(kEnvelopeB)))
-            v.envB.tick();
+        if (v.envA.active && (r & sourceBits(kEnvelopeA))) v.envA.tick();
+        if (v.envB.active && (r & sourceBits(kEnvelopeB))) v.envB.tick();
         if (r) {
-            if (tickedModulators[n] & kTickModulatorA)
-                v.modA.tick();
-            if (tickedModulators[n] & kTickModulatorB)
-                v.modB.tick();
+            if (tickedModulators[n] & kTickModulatorA) v.modA.tick();
+            if (tickedModulators[n] & kTickModulatorB) v.modB.tick();
         }
     }
     int32_t s[kCount];
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
         s[n] = kPlain ? 0 : mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
-        const float ratio
-            = pitchRatio(tables, pitchOffset(kPlain ? 0 : v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
+        const float ratio =
+            pitchRatio(tables, pitchOffset(kPlain ? 0 : v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
         // The octave factor is a power of two, so these float products round once, like extended ones
         // (docs/numerics.md).
         if (!kPlain && v.glideOn) {
@@ -216,29 +199,24 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
         Voice& v = *voices[n];
         const int waveA = kWaveA == kWaveAny ? v.oscA.waveform : kWaveA;
         const int waveB = kWaveB == kWaveAny ? v.oscB.waveform : kWaveB;
-        if (waveA != kWaveOff || waveB != kWaveOff)
-            s[n] = mixOscillators<kWaveA, kWaveB, kPlain>(v, tables, s[n]);
+        if (waveA != kWaveOff || waveB != kWaveOff) s[n] = mixOscillators<kWaveA, kWaveB, kPlain>(v, tables, s[n]);
     }
     if (!kPlain) {
         for (int n = 0; n < kCount; ++n)
             if (voices[n]->filterMode != kFilterNone)
                 s[n] = filterStep(*voices[n], s[n], tables.cutoffCoefficient[cutoffIndex(*voices[n])]);
         for (int n = 0; n < kCount; ++n)
-            if (voices[n]->shaperDepth != 0)
-                s[n] = shape(*voices[n], s[n]);
+            if (voices[n]->shaperDepth != 0) s[n] = shape(*voices[n], s[n]);
         for (int n = 0; n < kCount; ++n)
-            if (voices[n]->shaperMode >> 2)
-                s[n] = shaperFilterStep(*voices[n], s[n]);
+            if (voices[n]->shaperMode >> 2) s[n] = shaperFilterStep(*voices[n], s[n]);
     }
-    for (int n = 0; n < kCount; ++n)
-        pan<kPlain>(*voices[n], mulQ31(s[n], amplitude(*voices[n])), accumulators[n]);
+    for (int n = 0; n < kCount; ++n) pan<kPlain>(*voices[n], mulQ31(s[n], amplitude(*voices[n])), accumulators[n]);
 }
 
 // One sample of the voice's signal chain, added to the left and right accumulators (2^25 is 1.0).
 template <int kWaveA = kWaveAny, int kWaveB = kWaveAny>
 inline void renderVoiceSample(Voice& v, const RateTables& tables, int16_t noise, int32_t accumulator[2],
-                              uint32_t tickedModulators = kTickModulators)
-{
+                              uint32_t tickedModulators = kTickModulators) {
     Voice* const voices[1] = {&v};
     int32_t* const accumulators[1] = {accumulator};
     renderVoiceSamples<kWaveA, kWaveB, 1>(voices, tables, &noise, accumulators, &tickedModulators);

@@ -21,7 +21,10 @@ void put32(Canvas& canvas, PixelCursor& cursor) {
     if (inside(canvas, cursor)) std::memcpy(element(cursor, 4), &cursor.colour, 4);
 }
 void get32(Canvas& canvas, PixelCursor& cursor) {
-    if (!inside(canvas, cursor)) { cursor.colour = 0; return; }
+    if (!inside(canvas, cursor)) {
+        cursor.colour = 0;
+        return;
+    }
     std::memcpy(&cursor.colour, element(cursor, 4), 4);
 }
 
@@ -33,7 +36,10 @@ void put24(Canvas& canvas, PixelCursor& cursor) {
     p[2] = static_cast<uint8_t>(cursor.colour >> 16);
 }
 void get24(Canvas& canvas, PixelCursor& cursor) {
-    if (!inside(canvas, cursor)) { cursor.colour = 0; return; }
+    if (!inside(canvas, cursor)) {
+        cursor.colour = 0;
+        return;
+    }
     const uint8_t* p = element(cursor, 3);
     cursor.colour = p[0] + p[1] * 0x100u + p[2] * 0x10000u;
 }
@@ -72,7 +78,10 @@ void put8(Canvas& canvas, PixelCursor& cursor) {
     *element(cursor, 1) = static_cast<uint8_t>((c >> 18) + (c >> 10) + (c >> 2));
 }
 void get8(Canvas& canvas, PixelCursor& cursor) {
-    if (!inside(canvas, cursor)) { cursor.colour = 0; return; }
+    if (!inside(canvas, cursor)) {
+        cursor.colour = 0;
+        return;
+    }
     cursor.colour = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*element(cursor, 1))));
 }
 
@@ -105,15 +114,32 @@ void plotXor(Canvas& canvas, PixelCursor& cursor) {
 
 bool pixelFormatOperations(int32_t bitCount, uint32_t redMask, PixelOperation& put, PixelOperation& get) {
     switch (bitCount) {
-    case 32: put = put32; get = get32; return true;
+    case 32:
+        put = put32;
+        get = get32;
+        return true;
     case 24:
-    case 25: put = put24; get = get24; return true;
+    case 25:
+        put = put24;
+        get = get24;
+        return true;
     case 16:
     case 15:
-        if (redMask == 0xF800) { put = put565; get = get565; return true; }
-        if (redMask == 0x7C00) { put = put555; get = get555; return true; }
+        if (redMask == 0xF800) {
+            put = put565;
+            get = get565;
+            return true;
+        }
+        if (redMask == 0x7C00) {
+            put = put555;
+            get = get555;
+            return true;
+        }
         return false;
-    case 8: put = put8; get = get8; return true;
+    case 8:
+        put = put8;
+        get = get8;
+        return true;
     default: return false;
     }
 }

@@ -46,8 +46,8 @@ public:
 
     // Drawing primitives; each pixel goes through plot, so they honour the drawing mode.
     void drawGlyph(int32_t x, int32_t y, uint8_t code, uint32_t foreground, uint32_t background, bool opaque);
-    void drawText(int32_t x, int32_t y, int32_t advance, const char* text, uint32_t foreground,
-                  uint32_t background, bool opaque);
+    void drawText(int32_t x, int32_t y, int32_t advance, const char* text, uint32_t foreground, uint32_t background,
+                  bool opaque);
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
     void drawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool fill, uint32_t colour);
     void shadedBox(int32_t boxWidth, int32_t boxHeight, int32_t right, int32_t bottom, uint32_t colour,

@@ -10,10 +10,10 @@
 
 // Handed to every drawing and mouse operation; made by the window code for the root's window.
 struct DrawContext {
-    Rect rect;                        // (0, 0, window width, window height)
+    Rect rect;  // (0, 0, window width, window height)
     WindowHandle window = nullptr;
     Canvas* canvas = nullptr;
-    WindowSystem* system = nullptr;   // mouse polling and repaint requests; null polls nothing
+    WindowSystem* system = nullptr;  // mouse polling and repaint requests; null polls nothing
 };
 
 // The button mask of the current poll.
@@ -52,14 +52,14 @@ public:
     DrawContext makeContext();
 
     Rect rect;
-    std::unique_ptr<Canvas> canvas;    // root only
-    EditorHost* editor = nullptr;      // root only
-    WindowSystem* system = nullptr;    // root only
+    std::unique_ptr<Canvas> canvas;  // root only
+    EditorHost* editor = nullptr;    // root only
+    WindowSystem* system = nullptr;  // root only
     Control* parent = nullptr;
     Control** children = nullptr;
     int32_t childCount = 0;
     int32_t childCapacity = 0;
-    bool alive = false;                // root only: its window exists
+    bool alive = false;  // root only: its window exists
     WindowHandle parentWindow = nullptr;
     WindowHandle window = nullptr;
     int32_t refCount = 1;
@@ -95,8 +95,8 @@ public:
 
     float previousValue = -1.0f;
     float value = 0.0f;
-    uint32_t steps = 0;                // 0 or 1: unquantised
-    int32_t tag = 0;                   // a parameter index, or a command tag below 0
+    uint32_t steps = 0;  // 0 or 1: unquantised
+    int32_t tag = 0;     // a parameter index, or a command tag below 0
     ControlListener* listener = nullptr;
 
 protected:

@@ -1,8 +1,7 @@
 #include "editor/page_switcher.h"
 
-PageSwitcher::PageSwitcher(const Rect& r, ControlListener* switcherListener)
-    : ValueControl(r, switcherListener, 0, 1) {
-    children = new Control*[1]{};
+PageSwitcher::PageSwitcher(const Rect& r, ControlListener* switcherListener) : ValueControl(r, switcherListener, 0, 1) {
+    children = new Control* [1] {};
     childCapacity = 1;
 }
 

@@ -32,8 +32,8 @@ void Canvas::drawGlyph(int32_t x, int32_t y, uint8_t code, uint32_t foreground, 
     }
 }
 
-void Canvas::drawText(int32_t x, int32_t y, int32_t advance, const char* text, uint32_t foreground,
-                      uint32_t background, bool opaque) {
+void Canvas::drawText(int32_t x, int32_t y, int32_t advance, const char* text, uint32_t foreground, uint32_t background,
+                      bool opaque) {
     if (x >= width) return;
     int64_t maxGlyphs = static_cast<int64_t>(width) - x;
     for (int64_t n = 0; text[n] && n < maxGlyphs; ++n) {
@@ -141,12 +141,8 @@ void Canvas::bevelBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t li
     const int32_t l = light;
     const int32_t d = dark;
     switch (style) {
-    case BevelStyle::Raised:
-        shadedBox(w, h, x2, y2, colour, l, d, l, d);
-        break;
-    case BevelStyle::Sunken:
-        shadedBox(w, h, x2, y2, colour, d, l, d, l);
-        break;
+    case BevelStyle::Raised: shadedBox(w, h, x2, y2, colour, l, d, l, d); break;
+    case BevelStyle::Sunken: shadedBox(w, h, x2, y2, colour, d, l, d, l); break;
     case BevelStyle::Pillow:
         shadedBox(hw, hh, x1 + hw, y1 + hh, colour, d, l, d, l);
         shadedBox(hw, hh, x2, y1 + hh, colour, l, d, d, l);

@@ -17,7 +17,12 @@ struct Rect {
 
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
-    void offset(int32_t dx, int32_t dy) { left += dx; top += dy; right += dx; bottom += dy; }
+    void offset(int32_t dx, int32_t dy) {
+        left += dx;
+        top += dy;
+        right += dx;
+        bottom += dy;
+    }
     bool intersects(const Rect& o) const {
         return !(o.left > right || o.right < left || o.top > bottom || o.bottom < top);
     }

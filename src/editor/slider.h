@@ -17,7 +17,7 @@ public:
     uint32_t frameColour = 0xC0C0C0;
     uint32_t textColour = 0xFFFFFF;
     uint32_t handleColour = 0x000000;
-    Rect handleRect;                   // (0, 0, handle width, handle width)
+    Rect handleRect;  // (0, 0, handle width, handle width)
     std::unique_ptr<char[]> label;
     int32_t labelLength = 0;
 

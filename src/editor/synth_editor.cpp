@@ -42,7 +42,8 @@ void SynthEditor::close() {
 void SynthEditor::update() {
     for (int32_t index = 0; index < kParamCount; ++index) {
         if (!hostValueWaiting[index].exchange(false, std::memory_order_acquire)) continue;
-        if (parameterControls[index]) parameterControls[index]->setValue(hostValues[index].load(std::memory_order_relaxed));
+        if (parameterControls[index])
+            parameterControls[index]->setValue(hostValues[index].load(std::memory_order_relaxed));
     }
     if (!voiceCounter) return;
     const int32_t count = controller.soundingVoiceCount();

@@ -30,10 +30,8 @@ struct Tab {
 };
 
 constexpr Tab kTabs[kEditorPageCount] = {
-    {"Main", kMainTabTag, {103, 264, 151, 276}},
-    {"Osc", kOscTabTag, {159, 264, 198, 276}},
-    {"Filter", kFilterTabTag, {206, 264, 272, 276}},
-    {"Mod", kModTabTag, {280, 264, 319, 276}},
+    {"Main", kMainTabTag, {103, 264, 151, 276}},       {"Osc", kOscTabTag, {159, 264, 198, 276}},
+    {"Filter", kFilterTabTag, {206, 264, 272, 276}},   {"Mod", kModTabTag, {280, 264, 319, 276}},
     {"Control", kControlTabTag, {327, 264, 402, 276}},
 };
 

@@ -35,7 +35,8 @@ void TextBox::draw(const DrawContext& context) {
         int32_t y0 = rect.top + (rect.height() + 2 - 10 * lineCount) / 2;
         for (int32_t i = 0; i < lineCount; ++i) {
             int32_t n = lines[i] ? static_cast<int32_t>(textLength(lines[i])) : 0;
-            if (n > 0) canvas.drawText(rect.left + (rect.width() - 8 * n) / 2, y0 + 10 * i, 8, lines[i], textColour, 0, false);
+            if (n > 0)
+                canvas.drawText(rect.left + (rect.width() - 8 * n) / 2, y0 + 10 * i, 8, lines[i], textColour, 0, false);
         }
     }
     canvas.unlock();

@@ -21,7 +21,7 @@ public:
     bool textOn = true;
     int32_t maxChars = 0;
     int32_t lineCount = 0;
-    std::unique_ptr<char*[]> lines;    // each points into buffer
+    std::unique_ptr<char*[]> lines;  // each points into buffer
     std::unique_ptr<char[]> buffer;
 
 protected:

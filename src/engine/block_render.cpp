@@ -17,8 +17,7 @@ constexpr int kGroup = 2;
 constexpr int32_t kGroupFrames = NoiseStream::kCapacity / kGroup;
 
 template <int kWaveA, int kWaveB>
-inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked)
-{
+inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked) {
     voice.frameNoise = noise;
     stepSmoothing(voice, tables.smoothingRate);
     output[0] = output[1] = 0;
@@ -29,8 +28,7 @@ inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, i
 // Flattened: at this size the inliner would otherwise leave the chain's stages as calls.
 template <int kWaveA, int kWaveB>
 [[gnu::flatten, gnu::noinline]] int32_t renderFrames(Voice& voice, const RateTables& tables, const int16_t* noise,
-                                                     int32_t (*output)[2], int32_t frames, uint32_t ticked)
-{
+                                                     int32_t (*output)[2], int32_t frames, uint32_t ticked) {
     int32_t i = 0;
     for (; i < frames && isVoiceSounding(voice); ++i)
         renderFrame<kWaveA, kWaveB>(voice, tables, noise[i], output[i], ticked);
@@ -42,12 +40,10 @@ template <int kWaveA, int kWaveB>
 template <int kWaveA, int kWaveB, bool kPlain>
 [[gnu::flatten]] void renderFrameGroup(Voice* const voices[kGroup], const RateTables& tables,
                                        const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
-                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup])
-{
+                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
     auto allSounding = [&] {
         bool all = true;
-        for (int n = 0; n < kGroup; ++n)
-            all = all && isVoiceSounding(*voices[n]);
+        for (int n = 0; n < kGroup; ++n) all = all && isVoiceSounding(*voices[n]);
         return all;
     };
     int32_t i = 0;
@@ -58,32 +54,28 @@ template <int kWaveA, int kWaveB, bool kPlain>
             frameNoise[n] = voices[n]->frameNoise = noise[n][i];
             // A plain chain has no glide pending, and none starts within the block. Without the call, the
             // compiler need not assume that a glide's field write changes what the chain reads.
-            if (!kPlain)
-                stepSmoothing(*voices[n], tables.smoothingRate);
+            if (!kPlain) stepSmoothing(*voices[n], tables.smoothingRate);
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
         renderVoiceSamples<kWaveA, kWaveB, kGroup, kPlain>(voices, tables, frameNoise, accumulators, ticked);
     }
     for (int n = 0; n < kGroup; ++n)
-        rendered[n] = i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
-                                                       ticked[n]);
+        rendered[n] =
+            i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i, ticked[n]);
 }
 
 using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
 using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny, false>);
 
 template <std::size_t... kPairs>
-constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>)
-{
+constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>) {
     return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
 template <bool kPlain, std::size_t... kPairs>
-constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>)
-{
-    return {
-        &renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount), kPlain>...};
+constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>) {
+    return {&renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount), kPlain>...};
 }
 
 // Indexed by waveform A times kWaveCount plus waveform B.
@@ -92,15 +84,13 @@ constexpr auto kGroupRenderers = groupRenderers<false>(std::make_index_sequence<
 constexpr auto kPlainGroupRenderers = groupRenderers<true>(std::make_index_sequence<kWaveCount * kWaveCount>());
 
 // The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
-int rendererIndex(const Voice& voice)
-{
+int rendererIndex(const Voice& voice) {
     const int a = voice.oscA.waveform, b = voice.oscB.waveform;
     return a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount ? -1 : a * kWaveCount + b;
 }
 
 // The modulators that tick frame by frame: those the voice reads in this block, and those that cannot skip.
-uint32_t tickedModulators(const Voice& voice)
-{
+uint32_t tickedModulators(const Voice& voice) {
     uint32_t ticked = kTickModulators;
     if (!(voice.routing & routing::sourceBits(routing::kModulatorA)) && voice.modA.canSkipTicks())
         ticked &= ~kTickModulatorA;
@@ -110,19 +100,14 @@ uint32_t tickedModulators(const Voice& voice)
 }
 
 // The unread modulators catch up with the frames the voice sounded (they tick only while it routes anything).
-void skipUnreadTicks(Voice& voice, uint32_t ticked, int32_t rendered)
-{
-    if (!voice.routing)
-        return;
-    if (!(ticked & kTickModulatorA))
-        voice.modA.skipTicks(static_cast<uint32_t>(rendered));
-    if (!(ticked & kTickModulatorB))
-        voice.modB.skipTicks(static_cast<uint32_t>(rendered));
+void skipUnreadTicks(Voice& voice, uint32_t ticked, int32_t rendered) {
+    if (!voice.routing) return;
+    if (!(ticked & kTickModulatorA)) voice.modA.skipTicks(static_cast<uint32_t>(rendered));
+    if (!(ticked & kTickModulatorB)) voice.modB.skipTicks(static_cast<uint32_t>(rendered));
 }
 
 int32_t renderSoundingFrames(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
-                             int32_t frames)
-{
+                             int32_t frames) {
     const int index = rendererIndex(voice);
     const uint32_t ticked = tickedModulators(voice);
     const int32_t rendered = (index < 0 ? &renderFrames<kWaveAny, kWaveAny> : kFrameRenderers[index])(
@@ -132,10 +117,8 @@ int32_t renderSoundingFrames(Voice& voice, const RateTables& tables, const int16
 }
 
 // Free-running modulators keep their phase while the voice is silent.
-void idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
-{
-    if (frames <= 0)
-        return;
+void idleFrames(Voice& voice, const int16_t* noise, int32_t frames) {
+    if (frames <= 0) return;
     voice.envA.idleTicks(static_cast<uint32_t>(frames));
     voice.envB.idleTicks(static_cast<uint32_t>(frames));
     voice.modA.idleTicks(noise, frames);
@@ -143,42 +126,35 @@ void idleFrames(Voice& voice, const int16_t* noise, int32_t frames)
 }
 
 // After a chunk: a voice that fell silent inside it ends its glides, and its silent frames tick idle.
-void finishChunk(Voice& voice, bool& sounding, const int16_t* noise, int32_t rendered, int32_t count)
-{
+void finishChunk(Voice& voice, bool& sounding, const int16_t* noise, int32_t rendered, int32_t count) {
     if (sounding && rendered < count) {
         sounding = false;
         disposeSmoothing(voice);
     }
     idleFrames(voice, noise + rendered, count - rendered);
 }
-} // namespace
+}  // namespace
 
-void SynthEngine::renderBlock(float* left, float* right, int32_t frames)
-{
-    if (frames <= 0)
-        return;
+void SynthEngine::renderBlock(float* left, float* right, int32_t frames) {
+    if (frames <= 0) return;
     int v = voicesInUse - 1;
     if (frames <= kGroupFrames) {
         for (; v >= kGroup - 1; v -= kGroup) {
             Voice* group[kGroup];
-            for (int n = 0; n < kGroup; ++n)
-                group[n] = &voicePool[v - n];
+            for (int n = 0; n < kGroup; ++n) group[n] = &voicePool[v - n];
             renderVoiceGroup(group, left, right, frames);
         }
     }
     if (v >= 0) {
         NoiseStream noise(noiseSource, (v + 1) * frames);
-        for (; v >= 0; --v)
-            renderVoice(voicePool[v], noise, left, right, frames);
+        for (; v >= 0; --v) renderVoice(voicePool[v], noise, left, right, frames);
     }
-    if (!clipping)
-        return;
+    if (!clipping) return;
     limitSamples(left, frames);
     limitSamples(right, frames);
 }
 
-void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames)
-{
+void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames) {
     int32_t output[kMixChunk][2];
     // Nothing in the render wakes a voice, so its sounding frames are a prefix of the block.
     bool sounding = true;
@@ -192,8 +168,7 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
     }
 }
 
-void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames)
-{
+void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames) {
     // Each voice of the group takes the next stretch of the block's noise.
     int16_t values[kGroup * kGroupFrames];
     noiseSource.fill(values, kGroup * frames);
@@ -203,14 +178,13 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
     bool plain = true;
     for (int n = 0; n < kGroup; ++n) {
         sounding[n] = true;
-        if (rendererIndex(*voices[n]) != index)
-            index = -1;
+        if (rendererIndex(*voices[n]) != index) index = -1;
         plain = plain && voice_render::isPlainChain(*voices[n]);
     }
     for (int32_t start = 0; start < frames; start += kMixChunk) {
         const int32_t count = std::min(frames - start, kMixChunk);
         const int16_t* noise[kGroup];
-        int32_t (*output[kGroup])[2];
+        int32_t(*output[kGroup])[2];
         int32_t rendered[kGroup];
         bool allSounding = true;
         for (int n = 0; n < kGroup; ++n) {
@@ -221,16 +195,13 @@ void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* ri
         }
         if (allSounding && index >= 0) {
             uint32_t ticked[kGroup];
-            for (int n = 0; n < kGroup; ++n)
-                ticked[n] = tickedModulators(*voices[n]);
+            for (int n = 0; n < kGroup; ++n) ticked[n] = tickedModulators(*voices[n]);
             (plain ? kPlainGroupRenderers : kGroupRenderers)[index](voices, rateTables, noise, output, count, ticked,
                                                                     rendered);
-            for (int n = 0; n < kGroup; ++n)
-                skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
+            for (int n = 0; n < kGroup; ++n) skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
         } else {
             for (int n = 0; n < kGroup; ++n)
-                if (sounding[n])
-                    rendered[n] = renderSoundingFrames(*voices[n], rateTables, noise[n], output[n], count);
+                if (sounding[n]) rendered[n] = renderSoundingFrames(*voices[n], rateTables, noise[n], output[n], count);
         }
         // Each voice adds its frames in turn, so every sum rounds as it would voice by voice.
         for (int n = 0; n < kGroup; ++n) {

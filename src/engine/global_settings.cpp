@@ -3,17 +3,14 @@
 #include "engine/synth_engine.h"
 
 namespace {
-constexpr int kTransposeCentre = 32;     // step of no transposition
-constexpr int kTuneCentre = 128;         // first step that tunes upwards
-constexpr long double kTuneTop = 255;    // step of a whole semitone up
-} // namespace
+constexpr int kTransposeCentre = 32;   // step of no transposition
+constexpr int kTuneCentre = 128;       // first step that tunes upwards
+constexpr long double kTuneTop = 255;  // step of a whole semitone up
+}  // namespace
 
-void SynthEngine::applyGlobalSetting(int index, int step)
-{
+void SynthEngine::applyGlobalSetting(int index, int step) {
     switch (index) {
-    case param::kNotelogic:
-        setNotelogic(step);
-        break;
+    case param::kNotelogic: setNotelogic(step); break;
     case param::kTranspose:
         transposeSemitones = static_cast<float>(step - kTransposeCentre);
         refreshPitches();
@@ -25,9 +22,7 @@ void SynthEngine::applyGlobalSetting(int index, int step)
         refreshPitches();
         break;
     }
-    case param::kVolume:
-        setVolume(step);
-        break;
+    case param::kVolume: setVolume(step); break;
     case param::kBendRange:
         // The held bend keeps its old range until the wheel moves again.
         bendRangeSemitones = static_cast<float>(step + 1);
@@ -38,8 +33,7 @@ void SynthEngine::applyGlobalSetting(int index, int step)
     }
 }
 
-void SynthEngine::setNotelogic(int step)
-{
+void SynthEngine::setNotelogic(int step) {
     constexpr int kFirstPolyStep = 4;
     selectedProgram = voicePool[0].program;
     if (step < kFirstPolyStep) {

@@ -5,10 +5,9 @@ enum MidiKind : uint32_t { kNoteOff = 8, kNoteOn = 9, kControlChange = 11, kProg
 constexpr uint32_t kAllNotesOff = 123;
 constexpr uint32_t kMonoModeOn = 126;
 constexpr long double kBendCentre = 8192;
-} // namespace
+}  // namespace
 
-void SynthEngine::handleMidiMessage(uint32_t message)
-{
+void SynthEngine::handleMidiMessage(uint32_t message) {
     // The channel nibble is never read: all sixteen channels play alike.
     uint32_t kind = (message >> 4) & 15;
     const uint32_t first = (message >> 8) & 255;
@@ -16,14 +15,10 @@ void SynthEngine::handleMidiMessage(uint32_t message)
     switch (kind) {
     case kNoteOn:
     case kNoteOff:
-        if (kind == kNoteOn && second == 0)
-            kind = kNoteOff;
-        if (first == 0 || first > 127)
-            return;
-        if (kind == kNoteOn)
-            noteOn(static_cast<int>(first), static_cast<int>(second));
-        else
-            noteOff(static_cast<int>(first));
+        if (kind == kNoteOn && second == 0) kind = kNoteOff;
+        if (first == 0 || first > 127) return;
+        if (kind == kNoteOn) noteOn(static_cast<int>(first), static_cast<int>(second));
+        else noteOff(static_cast<int>(first));
         break;
     case kControlChange:
         if (first == kAllNotesOff || first == kMonoModeOn) {
@@ -39,7 +34,6 @@ void SynthEngine::handleMidiMessage(uint32_t message)
         bendSemitones = static_cast<float>(((first + 128 * second) / kBendCentre - 1) * bendRangeSemitones);
         refreshPitches();
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -21,5 +21,5 @@ struct NoteBookkeeping {
     // Mono stack of held keys, oldest first.
     uint8_t heldNotes[kHeldCapacity] = {};
     uint8_t heldPosition[128] = {};
-    int32_t heldCount = 0; // reaches 128, past a signed byte
+    int32_t heldCount = 0;  // reaches 128, past a signed byte
 };

@@ -7,20 +7,17 @@
 
 namespace {
 // The question isVoiceSounding asks, without retiring the voice: counting must not change the sound.
-bool stillSounds(const Voice& v)
-{
+bool stillSounds(const Voice& v) {
     using namespace routing;
-    if (!v.active)
-        return false;
-    const Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA) ? &v.envA
-        : v.routing & bit(kAmplitude, kEnvelopeB)                       ? &v.envB
-                                                                        : nullptr;
+    if (!v.active) return false;
+    const Envelope* amplitude = v.routing & bit(kAmplitude, kEnvelopeA)   ? &v.envA
+                                : v.routing & bit(kAmplitude, kEnvelopeB) ? &v.envB
+                                                                          : nullptr;
     return amplitude ? amplitude->active != 0 : v.gate || v.gateLevel >= 0x1FFFFF;
 }
-} // namespace
+}  // namespace
 
-void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
-{
+void SynthEngine::loadProgramIntoVoice(int v, int32_t program) {
     Voice& voice = voicePool[v];
     voice.program = static_cast<uint8_t>(program);
     Program& stored = programStore.program(program);
@@ -30,13 +27,11 @@ void SynthEngine::loadProgramIntoVoice(int v, int32_t program)
 
 void SynthEngine::setVoicePitch(int v, float pitch) { ::setVoicePitch(voicePool[v], rateTables, pitch); }
 
-void SynthEngine::startVoiceNote(int v, int note, bool retrigger)
-{
+void SynthEngine::startVoiceNote(int v, int note, bool retrigger) {
     ::startVoiceNote(voicePool[v], rateTables, note, retrigger);
 }
 
-void SynthEngine::triggerVoice(int v, int note, int velocity)
-{
+void SynthEngine::triggerVoice(int v, int note, int velocity) {
     // Reloading the program undoes the velocity offset of the voice's previous note.
     loadProgramIntoVoice(v, voiceProgram(v));
     startVoiceNote(v, note, true);
@@ -48,16 +43,14 @@ void SynthEngine::triggerVoice(int v, int note, int velocity)
     refreshPitches();
 }
 
-void SynthEngine::releaseVoice(int v)
-{
+void SynthEngine::releaseVoice(int v) {
     Voice& voice = voicePool[v];
     voice.gate = 0;
     voice.envA.startRelease();
     voice.envB.startRelease();
 }
 
-void SynthEngine::stopAllVoices()
-{
+void SynthEngine::stopAllVoices() {
     for (int v = voicesInUse - 1; v >= 0; --v) {
         Voice& voice = voicePool[v];
         voice.gate = 0;
@@ -67,49 +60,42 @@ void SynthEngine::stopAllVoices()
     }
 }
 
-int SynthEngine::countSoundingVoices() const
-{
+int SynthEngine::countSoundingVoices() const {
     int count = 0;
-    for (int v = voicesInUse - 1; v >= 0; --v)
-        count += stillSounds(voicePool[v]);
+    for (int v = voicesInUse - 1; v >= 0; --v) count += stillSounds(voicePool[v]);
     return count;
 }
 
-void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int scale, int offset)
-{
+void SynthEngine::applyVelocityRoute(int v, int velocity, int parameter, int scale, int offset) {
     constexpr long double kSixtyFourth = 1.0f / 64;
     constexpr long double kStepScale = 1.0f / 255;
     constexpr long double kOffsetScale = 1.0f / 127;
     const int current = programStore.program(voicePool[v].program).value(parameter);
     const int steps = parameterSteps(parameter);
-    const long double delta = (scale - 128) * kSixtyFourth * (steps * kStepScale) * velocity + 0.5L
-        + (offset * kOffsetScale - 1) * (steps - 1);
+    const long double delta = (scale - 128) * kSixtyFourth * (steps * kStepScale) * velocity + 0.5L +
+                              (offset * kOffsetScale - 1) * (steps - 1);
     int value = current + static_cast<int32_t>(delta);
-    if (value >= steps)
-        value = steps - 1;
-    if (value < 0)
-        value = 0;
+    if (value >= steps) value = steps - 1;
+    if (value < 0) value = 0;
     applyVoiceParameter(voicePool[v], rateTables, parameter, value, false);
 }
 
-void SynthEngine::applyVelocityRouteIfOn(int v, int velocity)
-{
+void SynthEngine::applyVelocityRouteIfOn(int v, int velocity) {
     const int route = globalSteps[param::kVelocityRoute - kFirstGlobal];
     if (route != 0)
         applyVelocityRoute(v, velocity, route - 1, globalSteps[param::kVelocityScale - kFirstGlobal],
-            globalSteps[param::kVelocityOffset - kFirstGlobal]);
+                           globalSteps[param::kVelocityOffset - kFirstGlobal]);
 }
 
-void SynthEngine::refreshPitches()
-{
+void SynthEngine::refreshPitches() {
     for (int v = voicesInUse - 1; v >= 0; --v) {
-        const long double pitch = static_cast<long double>(voicePool[v].note) + transposeSemitones + tuneSemitones + bendSemitones;
+        const long double pitch =
+            static_cast<long double>(voicePool[v].note) + transposeSemitones + tuneSemitones + bendSemitones;
         setVoicePitch(v, static_cast<float>(pitch));
     }
 }
 
-void SynthEngine::resetNoteState()
-{
+void SynthEngine::resetNoteState() {
     noteState.lastVoice = 0;
     noteState.nextVoice = 0;
     std::fill(std::begin(noteState.noteToVoice), std::end(noteState.noteToVoice), 0);
@@ -119,16 +105,12 @@ void SynthEngine::resetNoteState()
     noteState.heldCount = 0;
 }
 
-void SynthEngine::noteOn(int note, int velocity)
-{
-    if (noteState.noteMode == NoteBookkeeping::kMono)
-        monoNoteOn(note, velocity);
-    else
-        polyNoteOn(note, velocity);
+void SynthEngine::noteOn(int note, int velocity) {
+    if (noteState.noteMode == NoteBookkeeping::kMono) monoNoteOn(note, velocity);
+    else polyNoteOn(note, velocity);
 }
 
-void SynthEngine::noteOff(int note)
-{
+void SynthEngine::noteOff(int note) {
     if (noteState.noteMode == NoteBookkeeping::kMono) {
         monoNoteOff(note);
     } else if (noteState.noteToVoice[note] != 0) {

@@ -17,8 +17,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char* bun
     for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
         if (std::strcmp((*feature)->URI, LV2_URID_MAP_URI) == 0)
             map = static_cast<const LV2_URID_Map*>((*feature)->data);
-    if (map == nullptr || !(sampleRate > 0))
-        return nullptr;
+    if (map == nullptr || !(sampleRate > 0)) return nullptr;
     // Construction builds the rate tables, which need extended intermediates (docs/numerics.md).
     FloatPrecisionGuard precision;
     return new (std::nothrow) Lv2SynthPlugin(sampleRate, bundlePath, *map);

@@ -15,16 +15,15 @@
 namespace {
 
 // Calls visit(event, body) for every event of the sequence that lies wholly inside it.
-template <typename Visit> void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
-    if (sequence == nullptr)
-        return;
+template <typename Visit>
+void forEachEvent(const LV2_Atom_Sequence* sequence, Visit visit) {
+    if (sequence == nullptr) return;
     const auto* body = reinterpret_cast<const uint8_t*>(&sequence->body);
     const uint32_t size = sequence->atom.size;
     uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
     while (offset + sizeof(LV2_Atom_Event) <= size) {
         const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + offset);
-        if (event->body.size > size - offset - sizeof(LV2_Atom_Event))
-            return;
+        if (event->body.size > size - offset - sizeof(LV2_Atom_Event)) return;
         visit(*event, reinterpret_cast<const uint8_t*>(event + 1));
         offset += atomEventStride(event->body.size);
     }
@@ -33,7 +32,8 @@ template <typename Visit> void forEachEvent(const LV2_Atom_Sequence* sequence, V
 }  // namespace
 
 Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map)
-    : midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)), chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
+    : midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)),
+      chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
       sequenceType(map.map(map.handle, LV2_ATOM_SEQUENCE_URI)),
       sessionKey(map.map(map.handle, BRELVOX_LV2_SESSION_KEY)),
       programKey(map.map(map.handle, BRELVOX_LV2_PROGRAM_KEY)) {
@@ -45,33 +45,22 @@ Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const 
 }
 
 void Lv2SynthPlugin::loadDefaultBank(const char* bundlePath) {
-    if (bundlePath == nullptr || bundlePath[0] == 0)
-        return;
+    if (bundlePath == nullptr || bundlePath[0] == 0) return;
     std::string path = bundlePath;
-    if (path.back() != '/')
-        path += '/';
+    if (path.back() != '/') path += '/';
     path += kDefaultBankName;
-    if (path.size() < kBankPathCapacity)
-        loadBankFile(nullptr, path.c_str(), engine.programs(), nullptr);
+    if (path.size() < kBankPathCapacity) loadBankFile(nullptr, path.c_str(), engine.programs(), nullptr);
 }
 
 void Lv2SynthPlugin::connectPort(uint32_t port, void* data) {
-    if (port <= kProgramPort)
-        controls[port] = static_cast<float*>(data);
-    else if (port == kPlayingProgramPort)
-        playingProgram = static_cast<float*>(data);
-    else if (port == kMidiInputPort)
-        midiInput = static_cast<const LV2_Atom_Sequence*>(data);
-    else if (port == kLeftOutputPort)
-        left = static_cast<float*>(data);
-    else if (port == kRightOutputPort)
-        right = static_cast<float*>(data);
-    else if (port == kClipOutputPort)
-        clipOutput = static_cast<const float*>(data);
-    else if (port == kSoundingVoicesPort)
-        soundingVoices = static_cast<float*>(data);
-    else if (port == kNotifyPort)
-        notify = static_cast<LV2_Atom_Sequence*>(data);
+    if (port <= kProgramPort) controls[port] = static_cast<float*>(data);
+    else if (port == kPlayingProgramPort) playingProgram = static_cast<float*>(data);
+    else if (port == kMidiInputPort) midiInput = static_cast<const LV2_Atom_Sequence*>(data);
+    else if (port == kLeftOutputPort) left = static_cast<float*>(data);
+    else if (port == kRightOutputPort) right = static_cast<float*>(data);
+    else if (port == kClipOutputPort) clipOutput = static_cast<const float*>(data);
+    else if (port == kSoundingVoicesPort) soundingVoices = static_cast<float*>(data);
+    else if (port == kNotifyPort) notify = static_cast<LV2_Atom_Sequence*>(data);
 }
 
 void Lv2SynthPlugin::activate() {
@@ -93,8 +82,7 @@ void Lv2SynthPlugin::run(uint32_t frames) {
         applyPortChanges();
         storeMutex.unlock();
     }
-    if (clipOutput != nullptr)
-        engine.setClipOutput(*clipOutput > 0.5f);
+    if (clipOutput != nullptr) engine.setClipOutput(*clipOutput > 0.5f);
     queueMidi();
     const auto count = static_cast<int32_t>(frames);
     if (left != nullptr && right != nullptr) {
@@ -103,10 +91,8 @@ void Lv2SynthPlugin::run(uint32_t frames) {
         renderBetweenEvents(engine, eventQueue, left, right, count);
     }
     currentProgram.store(engine.currentProgram(), std::memory_order_relaxed);
-    if (playingProgram != nullptr)
-        *playingProgram = static_cast<float>(engine.currentProgram());
-    if (soundingVoices != nullptr)
-        *soundingVoices = static_cast<float>(engine.countSoundingVoices());
+    if (playingProgram != nullptr) *playingProgram = static_cast<float>(engine.currentProgram());
+    if (soundingVoices != nullptr) *soundingVoices = static_cast<float>(engine.countSoundingVoices());
     writeNotify();
 }
 
@@ -118,8 +104,7 @@ void Lv2SynthPlugin::takeOver(const StateChange& change) {
         // Only the settings that differ, so that an unchanged Notelogic leaves the notes sounding.
         for (int index = kParamCount - 1; index >= kProgramParamCount; --index) {
             const uint8_t step = change.session.globals[index - kProgramParamCount];
-            if (engine.getParameterValue(index, 0) != step)
-                engine.setParameterValue(index, step, 0);
+            if (engine.getParameterValue(index, 0) != step) engine.setParameterValue(index, step, 0);
         }
         engine.selectProgram(change.session.currentProgram);
     } else {
@@ -130,8 +115,7 @@ void Lv2SynthPlugin::takeOver(const StateChange& change) {
 
 void Lv2SynthPlugin::applyStateChange() {
     const StateChange* change = restored.take();
-    if (change == nullptr)
-        return;
+    if (change == nullptr) return;
     takeOver(*change);
     // An open editor shows the restored programs.
     notifyWanted = true;
@@ -139,11 +123,9 @@ void Lv2SynthPlugin::applyStateChange() {
 
 void Lv2SynthPlugin::applyPortChanges() {
     for (const float* control : controls)
-        if (control == nullptr)
-            return;
+        if (control == nullptr) return;
     if (!controlsSeen) {
-        for (uint32_t port = 0; port <= kProgramPort; ++port)
-            lastControls[port] = *controls[port];
+        for (uint32_t port = 0; port <= kProgramPort; ++port) lastControls[port] = *controls[port];
         controlsSeen = true;
         return;
     }
@@ -154,8 +136,7 @@ void Lv2SynthPlugin::applyPortChanges() {
     }
     for (int index = 0; index < kParamCount; ++index) {
         const float value = *controls[index];
-        if (value == lastControls[index])
-            continue;
+        if (value == lastControls[index]) continue;
         lastControls[index] = value;
         engine.setParameterValue(index, portValueToStep(value, parameterSteps(index)), engine.currentProgram());
     }
@@ -163,8 +144,7 @@ void Lv2SynthPlugin::applyPortChanges() {
 
 void Lv2SynthPlugin::readEditorMessages() {
     forEachEvent(midiInput, [this](const LV2_Atom_Event& event, const uint8_t* bytes) {
-        if (event.body.type != chunkType)
-            return;
+        if (event.body.type != chunkType) return;
         if (event.body.size == 0) {
             notifyWanted = true;
             return;
@@ -178,38 +158,31 @@ void Lv2SynthPlugin::readEditorMessages() {
 
 void Lv2SynthPlugin::queueMidi() {
     forEachEvent(midiInput, [this](const LV2_Atom_Event& event, const uint8_t* bytes) {
-        if (event.body.type != midiEventType || event.body.size == 0)
-            return;
+        if (event.body.type != midiEventType || event.body.size == 0) return;
         uint32_t message = 0;
-        for (uint32_t i = 0; i < event.body.size && i < 3; ++i)
-            message |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        for (uint32_t i = 0; i < event.body.size && i < 3; ++i) message |= static_cast<uint32_t>(bytes[i]) << (8 * i);
         const int64_t frame = event.time.frames;
         const auto queuedFrame = static_cast<int32_t>(
             frame < std::numeric_limits<int32_t>::max() ? frame : std::numeric_limits<int32_t>::max());
         // With the pool exhausted an event is played early rather than lost, so no note is left hanging.
-        if (frame <= 0 || !eventQueue.push(message, queuedFrame))
-            engine.handleMidiMessage(message);
+        if (frame <= 0 || !eventQueue.push(message, queuedFrame)) engine.handleMidiMessage(message);
     });
 }
 
 void Lv2SynthPlugin::writeNotify() {
-    if (notify == nullptr)
-        return;
+    if (notify == nullptr) return;
     // The host gives the buffer's capacity in the atom's size.
     const uint32_t capacity = notify->atom.size;
     notify->atom.type = sequenceType;
     notify->atom.size = sizeof(LV2_Atom_Sequence_Body);
     notify->body = {0, 0};
-    if (!notifyWanted)
-        return;
+    if (!notifyWanted) return;
     ProgramStore& store = engine.programs();
-    for (int32_t n = 0; n < kProgramCount; ++n)
-        copyProgramInto(notifyState.programs.program(n), store.program(n));
+    for (int32_t n = 0; n < kProgramCount; ++n) copyProgramInto(notifyState.programs.program(n), store.program(n));
     std::memcpy(notifyState.globals, engine.globalValues(), kGlobalParamCount);
     notifyState.currentProgram = engine.currentProgram();
     const uint32_t size = writeSessionState(nullptr, notifyState);
-    if (sizeof(LV2_Atom_Sequence_Body) + atomEventStride(size) > capacity)
-        return;
+    if (sizeof(LV2_Atom_Sequence_Body) + atomEventStride(size) > capacity) return;
     auto* event = reinterpret_cast<LV2_Atom_Event*>(&notify->body + 1);
     event->time.frames = 0;
     event->body = {size, chunkType};
@@ -223,8 +196,7 @@ void Lv2SynthPlugin::writeNotify() {
 void Lv2SynthPlugin::snapshot(SessionState& state) {
     std::lock_guard<std::mutex> lock(storeMutex);
     ProgramStore& store = engine.programs();
-    for (int32_t n = 0; n < kProgramCount; ++n)
-        copyProgramInto(state.programs.program(n), store.program(n));
+    for (int32_t n = 0; n < kProgramCount; ++n) copyProgramInto(state.programs.program(n), store.program(n));
     std::memcpy(state.globals, engine.globalValues(), kGlobalParamCount);
     state.currentProgram = currentProgram.load(std::memory_order_relaxed);
     // A restored state not yet taken over is what the instance is about to be.
@@ -255,14 +227,11 @@ LV2_State_Status Lv2SynthPlugin::restore(LV2_State_Retrieve_Function retrieve, L
     uint32_t type = 0;
     uint32_t flags = 0;
     if (const void* data = retrieve(handle, sessionKey, &size, &type, &flags)) {
-        if (type != chunkType)
-            return LV2_STATE_ERR_BAD_TYPE;
-        if (!readSessionState(static_cast<const uint8_t*>(data), size, change.session))
-            return LV2_STATE_ERR_UNKNOWN;
+        if (type != chunkType) return LV2_STATE_ERR_BAD_TYPE;
+        if (!readSessionState(static_cast<const uint8_t*>(data), size, change.session)) return LV2_STATE_ERR_UNKNOWN;
         change.wholeSession = true;
     } else if (const void* program = retrieve(handle, programKey, &size, &type, &flags)) {
-        if (type != chunkType)
-            return LV2_STATE_ERR_BAD_TYPE;
+        if (type != chunkType) return LV2_STATE_ERR_BAD_TYPE;
         if (size == 0 || size > UINT32_MAX ||
             readInstrument(static_cast<const uint8_t*>(program), static_cast<uint32_t>(size), change.session.programs,
                            0) != 0)

@@ -22,9 +22,7 @@ constexpr uint32_t kNotifyCapacity = 32768;
 
 // A control port's float as a step: nearest step, held to 0 and steps - 1 (NaN gives 0).
 inline int portValueToStep(float value, int steps) {
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= static_cast<float>(steps - 1))
-        return steps - 1;
+    if (!(value > 0.0f)) return 0;
+    if (value >= static_cast<float>(steps - 1)) return steps - 1;
     return static_cast<int>(value + 0.5f);
 }

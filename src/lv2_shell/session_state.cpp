@@ -12,8 +12,7 @@ constexpr char kMagic[4] = {'B', 'R', 'L', 's'};
 
 uint32_t writeSessionState(uint8_t* destination, const SessionState& state) {
     const auto size = kSessionHeaderSize + static_cast<uint32_t>(writeBank(nullptr, state.programs));
-    if (destination == nullptr)
-        return size;
+    if (destination == nullptr) return size;
     std::memcpy(destination, kMagic, sizeof kMagic);
     destination[4] = kSessionStateVersion;
     destination[5] = static_cast<uint8_t>(state.currentProgram & (kProgramCount - 1));
@@ -23,13 +22,11 @@ uint32_t writeSessionState(uint8_t* destination, const SessionState& state) {
 }
 
 bool readSessionState(const uint8_t* data, size_t size, SessionState& state) {
-    if (data == nullptr || size <= kSessionHeaderSize || size > UINT32_MAX)
-        return false;
+    if (data == nullptr || size <= kSessionHeaderSize || size > UINT32_MAX) return false;
     if (std::memcmp(data, kMagic, sizeof kMagic) != 0 || data[4] != kSessionStateVersion || data[5] >= kProgramCount)
         return false;
     for (int i = 0; i < kGlobalParamCount; ++i)
-        if (data[6 + i] >= parameterSteps(kProgramParamCount + i))
-            return false;
+        if (data[6 + i] >= parameterSteps(kProgramParamCount + i)) return false;
     if (loadBankFromMemory(data + kSessionHeaderSize, static_cast<uint32_t>(size - kSessionHeaderSize),
                            state.programs) != 0)
         return false;
@@ -40,6 +37,5 @@ bool readSessionState(const uint8_t* data, size_t size, SessionState& state) {
 
 void copyProgramInto(Program& destination, const Program& source) {
     destination.setName(source.name());
-    for (uint32_t index = 0; index < kProgramParamCount; ++index)
-        destination.value(index) = source.value(index);
+    for (uint32_t index = 0; index < kProgramParamCount; ++index) destination.value(index) = source.value(index);
 }

@@ -19,16 +19,14 @@ Lv2EditorController::Lv2EditorController(LV2UI_Write_Function write, LV2UI_Contr
 void Lv2EditorController::writeControl(uint32_t port, float value) { write(host, port, sizeof value, 0, &value); }
 
 void Lv2EditorController::setParameter(int32_t index, float value) {
-    if (index < 0 || index >= kParamCount)
-        return;
+    if (index < 0 || index >= kParamCount) return;
     const int step = hostValueToStep(value, parameterSteps(index));
     controlChanged(static_cast<uint32_t>(index), static_cast<float>(step));
     writeControl(static_cast<uint32_t>(index), static_cast<float>(step));
 }
 
 float Lv2EditorController::getParameter(int32_t index) {
-    if (index < 0 || index >= kParamCount)
-        return 0;
+    if (index < 0 || index >= kParamCount) return 0;
     const int step = index < kProgramParamCount
                          ? session.programs.program(session.currentProgram).value(static_cast<uint32_t>(index))
                          : session.globals[index - kProgramParamCount];
@@ -72,10 +70,8 @@ void Lv2EditorController::controlChanged(uint32_t port, float value) {
     if (port < static_cast<uint32_t>(kParamCount)) {
         const int index = static_cast<int>(port);
         const auto step = static_cast<uint8_t>(portValueToStep(value, parameterSteps(index)));
-        if (index < kProgramParamCount)
-            session.programs.program(session.currentProgram).value(port) = step;
-        else
-            session.globals[index - kProgramParamCount] = step;
+        if (index < kProgramParamCount) session.programs.program(session.currentProgram).value(port) = step;
+        else session.globals[index - kProgramParamCount] = step;
     } else if (port == kPlayingProgramPort) {
         session.currentProgram = portValueToStep(value, kProgramCount);
     } else if (port == kClipOutputPort) {
@@ -87,8 +83,7 @@ void Lv2EditorController::controlChanged(uint32_t port, float value) {
 
 bool Lv2EditorController::sessionArrived(const uint8_t* data, size_t size) {
     auto arrived = std::make_unique<SessionState>();
-    if (!readSessionState(data, size, *arrived))
-        return false;
+    if (!readSessionState(data, size, *arrived)) return false;
     for (int32_t n = 0; n < kProgramCount; ++n)
         copyProgramInto(session.programs.program(n), arrived->programs.program(n));
     std::memcpy(session.globals, arrived->globals, kGlobalParamCount);

@@ -17,14 +17,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature) {
         if (std::strcmp((*feature)->URI, LV2_URID_MAP_URI) == 0)
             map = static_cast<const LV2_URID_Map*>((*feature)->data);
-        else if (std::strcmp((*feature)->URI, LV2_UI_PARENT_URI) == 0)
-            parent = (*feature)->data;
+        else if (std::strcmp((*feature)->URI, LV2_UI_PARENT_URI) == 0) parent = (*feature)->data;
     }
     if (map == nullptr || parent == nullptr || pluginUri == nullptr || std::strcmp(pluginUri, BRELVOX_LV2_URI) != 0)
         return nullptr;
     auto* made = new (std::nothrow) Lv2SynthUi(write, host, *map);
-    if (made == nullptr)
-        return nullptr;
+    if (made == nullptr) return nullptr;
     *widget = made->open(parent);
     if (*widget == nullptr) {
         delete made;

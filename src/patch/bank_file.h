@@ -23,7 +23,7 @@ int32_t writeBank(uint8_t* destination, const ProgramStore& store);
 // the programs are replaced.
 int32_t loadBankFile(void* ownerWindow, const char* path, ProgramStore& store, FileDialog* dialog,
                      StoreLock* lock = nullptr);
-// In the editor library (patch_commands/). Saves all programs, asking for a path when none is given; a given path is changed in
-// place by ensureExtension and needs room for five more characters.
+// In the editor library (patch_commands/). Saves all programs, asking for a path when none is given; a given path is
+// changed in place by ensureExtension and needs room for five more characters.
 int32_t saveBankFile(void* ownerWindow, char* path, const ProgramStore& store, FileDialog* dialog,
                      StoreLock* lock = nullptr);

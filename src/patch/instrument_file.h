@@ -23,11 +23,11 @@ int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, 
 // Copies name and values of source into destination (taken modulo 128); false for a negative destination.
 bool copyProgram(ProgramStore& store, int32_t source, int32_t destination);
 
-// The editor library's Load and Save instrument commands (patch_commands/) for one program, asking for a path when none is
-// given. Load codes: 0, kDialogCancelled, kNoMemory, kCannotOpen, kFaultInFile | readInstrument's code.
-// Save codes: 0, 1 (no path chosen), 2 (no memory), writeWholeFile's code × 1000 + 4. A given save path
-// is changed in place by ensureExtension and needs room for five more characters. lock, when given,
-// is held only while the store is read or changed.
+// The editor library's Load and Save instrument commands (patch_commands/) for one program, asking for a path when none
+// is given. Load codes: 0, kDialogCancelled, kNoMemory, kCannotOpen, kFaultInFile | readInstrument's code. Save codes:
+// 0, 1 (no path chosen), 2 (no memory), writeWholeFile's code × 1000 + 4. A given save path is changed in place by
+// ensureExtension and needs room for five more characters. lock, when given, is held only while the store is read or
+// changed.
 int32_t loadInstrumentFile(void* ownerWindow, const char* path, int32_t program, ProgramStore& store,
                            FileDialog* dialog, StoreLock* lock = nullptr);
 int32_t saveInstrumentFile(void* ownerWindow, char* path, int32_t program, const ProgramStore& store,

@@ -37,7 +37,8 @@ constexpr const char* kWaveformNames[] = {"Off", "Pulse", "Ramp", "Triangle", "S
 constexpr const char* kFilterModeNames[] = {"None", "Low", "High", "Band", "Notch"};
 constexpr const char* kShaperModeNames[] = {"Parabolic", "Exponential", "Positive", "Absolute"};
 constexpr const char* kShaperFilterNames[] = {"None", "Low", "High", "Band"};
-constexpr const char* kModulatorShapeNames[] = {"Pulse", "Ramp", "Sine", "Noise", "Staircase", "Random", nullptr, nullptr};
+constexpr const char* kModulatorShapeNames[] = {"Pulse",     "Ramp",   "Sine",  "Noise",
+                                                "Staircase", "Random", nullptr, nullptr};
 constexpr const char* kModulatorModeNames[] = {"Negative", "Normal", "Positive"};
 constexpr const char* kMonoPriorityNames[] = {"Lowest", "Highest", "Newest", "Oldest"};
 
@@ -156,32 +157,32 @@ void writeVelocityRoute(char* text, int value) {
 
 void writeDisplayText(char* text, DisplayKind kind, int value, int steps) {
     switch (kind) {
-        case DisplayKind::percent: percentText(text, value, steps); break;
-        case DisplayKind::bipolar: percentText(text, value, -256); break;
-        case DisplayKind::onOff: copyText(text, value == 0 ? "Off" : "On"); break;
-        case DisplayKind::sourceSelect: writeNamed(text, kSourceNames, value); break;
-        case DisplayKind::amplitudeEnvelope: writeNamed(text, kAmplitudeEnvelopeNames, value); break;
-        case DisplayKind::pan: writePan(text, value); break;
-        case DisplayKind::range: intToText(32 >> (value & 31), text, 10); break;
-        case DisplayKind::syncMode: writeNamed(text, kSyncModeNames, value); break;
-        case DisplayKind::waveform: writeNamed(text, kWaveformNames, value); break;
-        case DisplayKind::coarseTune: writeOffset(text, value - 31); break;
-        case DisplayKind::fineTune: writeFineTune(text, value); break;
-        case DisplayKind::level: writeLevel(text, value); break;
-        case DisplayKind::filterMode: writeNamed(text, kFilterModeNames, value); break;
-        case DisplayKind::keytrack: writeKeytrack(text, value); break;
-        case DisplayKind::filterFrequency: writeFilterFrequency(text, value); break;
-        case DisplayKind::shaperMode: writeNamed(text, kShaperModeNames, value & 3); break;
-        case DisplayKind::shaperFilter: writeNamed(text, kShaperFilterNames, value & 3); break;
-        case DisplayKind::modulatorSpeed: writeModulatorSpeed(text, value); break;
-        case DisplayKind::modulatorShape: writeNamed(text, kModulatorShapeNames, value & 7); break;
-        case DisplayKind::modulatorMode: writeNamed(text, kModulatorModeNames, value); break;
-        case DisplayKind::notelogic: writeNotelogic(text, value); break;
-        case DisplayKind::transpose: writeOffset(text, value - 32); break;
-        case DisplayKind::tune: writeTune(text, value); break;
-        case DisplayKind::volume: writeVolume(text, value); break;
-        case DisplayKind::bendRange: intToText(value + 1, text, 10); break;
-        case DisplayKind::velocityRoute: writeVelocityRoute(text, value); break;
-        case DisplayKind::undefined: copyText(text, "Undefined"); break;
+    case DisplayKind::percent: percentText(text, value, steps); break;
+    case DisplayKind::bipolar: percentText(text, value, -256); break;
+    case DisplayKind::onOff: copyText(text, value == 0 ? "Off" : "On"); break;
+    case DisplayKind::sourceSelect: writeNamed(text, kSourceNames, value); break;
+    case DisplayKind::amplitudeEnvelope: writeNamed(text, kAmplitudeEnvelopeNames, value); break;
+    case DisplayKind::pan: writePan(text, value); break;
+    case DisplayKind::range: intToText(32 >> (value & 31), text, 10); break;
+    case DisplayKind::syncMode: writeNamed(text, kSyncModeNames, value); break;
+    case DisplayKind::waveform: writeNamed(text, kWaveformNames, value); break;
+    case DisplayKind::coarseTune: writeOffset(text, value - 31); break;
+    case DisplayKind::fineTune: writeFineTune(text, value); break;
+    case DisplayKind::level: writeLevel(text, value); break;
+    case DisplayKind::filterMode: writeNamed(text, kFilterModeNames, value); break;
+    case DisplayKind::keytrack: writeKeytrack(text, value); break;
+    case DisplayKind::filterFrequency: writeFilterFrequency(text, value); break;
+    case DisplayKind::shaperMode: writeNamed(text, kShaperModeNames, value & 3); break;
+    case DisplayKind::shaperFilter: writeNamed(text, kShaperFilterNames, value & 3); break;
+    case DisplayKind::modulatorSpeed: writeModulatorSpeed(text, value); break;
+    case DisplayKind::modulatorShape: writeNamed(text, kModulatorShapeNames, value & 7); break;
+    case DisplayKind::modulatorMode: writeNamed(text, kModulatorModeNames, value); break;
+    case DisplayKind::notelogic: writeNotelogic(text, value); break;
+    case DisplayKind::transpose: writeOffset(text, value - 32); break;
+    case DisplayKind::tune: writeTune(text, value); break;
+    case DisplayKind::volume: writeVolume(text, value); break;
+    case DisplayKind::bendRange: intToText(value + 1, text, 10); break;
+    case DisplayKind::velocityRoute: writeVelocityRoute(text, value); break;
+    case DisplayKind::undefined: copyText(text, "Undefined"); break;
     }
 }

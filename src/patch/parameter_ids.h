@@ -100,7 +100,7 @@ enum Id : int {
     kVelocityOffset,
 };
 
-} // namespace param
+}  // namespace param
 
 // Every parameter before the global settings is stored in each program and in the files.
 constexpr int kProgramParamCount = param::kNotelogic;
@@ -120,4 +120,4 @@ constexpr uint32_t bit(Destination destination, Source source) { return 1u << (2
 // The bits of source at every destination.
 constexpr uint32_t sourceBits(Source source) { return 0x5555u << source; }
 
-} // namespace routing
+}  // namespace routing

@@ -113,13 +113,13 @@ struct ParameterGroupInfo {
 };
 
 constexpr ParameterGroupInfo kGroups[] = {
-    {kAmpModulatorDepth, "Amplitude"},        {kPanModulatorDepth, "Panning"},
-    {kPitchModulatorDepth, "Oscillator"},     {kOscAPulseWidth, "Oscillator A"},
-    {kWidthModulatorDepth, "Osc A Width"},    {kOscBFineTune, "Oscillator B"},
-    {kDetuneModulatorDepth, "Osc B Detune"},  {kMixerNoise, "Mixer"},
-    {kFilterModulatorDepth, "Filter"},        {kShaperResonance, "Waveshaper"},
-    {kEnvAKeytrack, "Envelope A"},            {kEnvBKeytrack, "Envelope B"},
-    {kModAKeytrack, "Modulator A"},           {kModBKeytrack, "Modulator B"},
+    {kAmpModulatorDepth, "Amplitude"},       {kPanModulatorDepth, "Panning"},
+    {kPitchModulatorDepth, "Oscillator"},    {kOscAPulseWidth, "Oscillator A"},
+    {kWidthModulatorDepth, "Osc A Width"},   {kOscBFineTune, "Oscillator B"},
+    {kDetuneModulatorDepth, "Osc B Detune"}, {kMixerNoise, "Mixer"},
+    {kFilterModulatorDepth, "Filter"},       {kShaperResonance, "Waveshaper"},
+    {kEnvAKeytrack, "Envelope A"},           {kEnvBKeytrack, "Envelope B"},
+    {kModAKeytrack, "Modulator A"},          {kModBKeytrack, "Modulator B"},
 };
 
 constexpr int kUndefinedSteps = 256;
@@ -151,10 +151,8 @@ bool parameterHasNamedValues(int index) {
     case modulatorShape:
     case modulatorMode:
     case notelogic:
-    case velocityRoute:
-        return true;
-    default:
-        return false;
+    case velocityRoute: return true;
+    default: return false;
     }
 }
 

@@ -24,8 +24,8 @@ struct PatchFileKind {
     const char* extension;
 };
 
-constexpr PatchFileKind kInstrumentFileKind = {"Load Instrument", "Save Instrument", "Tolvenar Brel Instrument", "*.mkzi",
-                                               ".mkzi"};
+constexpr PatchFileKind kInstrumentFileKind = {"Load Instrument", "Save Instrument", "Tolvenar Brel Instrument",
+                                               "*.mkzi", ".mkzi"};
 constexpr PatchFileKind kBankFileKind = {"Load Bank (128i)", "Save Bank (128i)", "Tolvenar Brel Bank", "*.mkzb",
                                          ".mkzb"};
 

@@ -209,8 +209,7 @@ private:
             return false;
         }
         if (name.size() > kMaxNameLength) {
-            fail("name longer than " + std::to_string(kMaxNameLength) + " bytes (" + std::to_string(name.size()) +
-                 ")");
+            fail("name longer than " + std::to_string(kMaxNameLength) + " bytes (" + std::to_string(name.size()) + ")");
             return false;
         }
         return true;
@@ -257,8 +256,8 @@ private:
         long step = 0;
         if (takeKeyword(number, "step") && readNumber(number, step)) {
             if (step < parameter.steps) return static_cast<int>(step);
-            fail("step " + std::string(number) + " out of range 0 to " + std::to_string(parameter.steps - 1) +
-                 " of " + parameter.hostName);
+            fail("step " + std::string(number) + " out of range 0 to " + std::to_string(parameter.steps - 1) + " of " +
+                 parameter.hostName);
             return -1;
         }
         number = value;

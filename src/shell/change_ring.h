@@ -12,16 +12,13 @@ template <uint32_t KeyCount>
 class ChangeRing {
 public:
     ChangeRing() {
-        for (std::atomic<bool>& flag : queued)
-            flag.store(false, std::memory_order_relaxed);
-        for (std::atomic<uint32_t>& key : keys)
-            key.store(0, std::memory_order_relaxed);
+        for (std::atomic<bool>& flag : queued) flag.store(false, std::memory_order_relaxed);
+        for (std::atomic<uint32_t>& key : keys) key.store(0, std::memory_order_relaxed);
     }
 
     // Producer side; the caller lets one producer in at a time. The new value must be stored before.
     void mark(uint32_t key) {
-        if (queued[key].exchange(true, std::memory_order_acq_rel))
-            return;
+        if (queued[key].exchange(true, std::memory_order_acq_rel)) return;
         const uint32_t tail = writeCount.load(std::memory_order_relaxed);
         keys[tail & kMask].store(key, std::memory_order_relaxed);
         writeCount.store(tail + 1, std::memory_order_release);
@@ -30,8 +27,7 @@ public:
     // Consumer side: the oldest waiting key. Its value must be read after this returns, so that a
     // change marked meanwhile is either seen now or queued again.
     bool take(uint32_t& key) {
-        if (readCount == writeCount.load(std::memory_order_acquire))
-            return false;
+        if (readCount == writeCount.load(std::memory_order_acquire)) return false;
         key = keys[readCount & kMask].load(std::memory_order_relaxed);
         ++readCount;
         queued[key].exchange(false, std::memory_order_acq_rel);

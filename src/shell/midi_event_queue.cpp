@@ -2,8 +2,7 @@
 
 bool MidiEventQueue::push(uint32_t message, int32_t frame) {
     MidiEventNode* node = freeList;
-    if (node == nullptr)
-        return false;
+    if (node == nullptr) return false;
     freeList = node->next;
     node->message = message;
     node->frame = frame;
@@ -15,8 +14,7 @@ bool MidiEventQueue::push(uint32_t message, int32_t frame) {
         return true;
     }
     MidiEventNode** link = &firstNode;
-    while ((*link)->frame <= frame)
-        link = &(*link)->next;
+    while ((*link)->frame <= frame) link = &(*link)->next;
     node->next = *link;
     *link = node;
     return true;
@@ -24,11 +22,9 @@ bool MidiEventQueue::push(uint32_t message, int32_t frame) {
 
 void MidiEventQueue::popHead() {
     MidiEventNode* node = firstNode;
-    if (node == nullptr)
-        return;
+    if (node == nullptr) return;
     firstNode = node->next;
-    if (firstNode == nullptr)
-        lastNode = nullptr;
+    if (firstNode == nullptr) lastNode = nullptr;
     node->next = freeList;
     freeList = node;
 }

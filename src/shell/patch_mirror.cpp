@@ -7,15 +7,12 @@
 
 PatchMirror::PatchMirror() {
     for (auto& program : values)
-        for (std::atomic<uint8_t>& value : program)
-            value.store(0, std::memory_order_relaxed);
-    for (std::atomic<uint8_t>& value : globals)
-        value.store(0, std::memory_order_relaxed);
+        for (std::atomic<uint8_t>& value : program) value.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& value : globals) value.store(0, std::memory_order_relaxed);
 }
 
 uint8_t PatchMirror::step(int32_t program, int index) const {
-    if (index >= 0 && index < kProgramParamCount)
-        return value(program, index);
+    if (index >= 0 && index < kProgramParamCount) return value(program, index);
     return index >= kProgramParamCount && index < kParamCount ? global(index) : 0;
 }
 
@@ -32,16 +29,14 @@ void PatchMirror::copyTo(ProgramStore& store) const {
     for (int32_t n = 0; n < kProgramCount; ++n) {
         Program& program = store.program(n);
         program.setName(names[n]);
-        for (int index = 0; index < kProgramParamCount; ++index)
-            program.value(index) = value(n, index);
+        for (int index = 0; index < kProgramParamCount; ++index) program.value(index) = value(n, index);
     }
 }
 
 void PatchMirror::takeAll(const ProgramStore& store) {
     for (int32_t n = 0; n < kProgramCount; ++n) {
         setName(n, store.program(n).name());
-        for (int index = 0; index < kProgramParamCount; ++index)
-            setValue(n, index, store.program(n).value(index));
+        for (int index = 0; index < kProgramParamCount; ++index) setValue(n, index, store.program(n).value(index));
     }
 }
 

@@ -6,8 +6,7 @@
 #include "shell/synth_plugin.h"
 
 AEffect* createSynthEffect(audioMasterCallback audioMaster, EditorFactory makeEditor) {
-    if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0)
-        return nullptr;
+    if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
     // Construction builds the rate tables, which need extended intermediates (docs/numerics.md).
     FloatPrecisionGuard precision;
     auto* plugin = new (std::nothrow) SynthPlugin(audioMaster, makeEditor);

@@ -12,7 +12,9 @@ template <typename Record>
 class RecordHandover {
 public:
     RecordHandover()
-        : fillingRecord(&records[0]), takenRecord(&records[1]), waitingRecord(reinterpret_cast<uintptr_t>(&records[2])) {}
+        : fillingRecord(&records[0]),
+          takenRecord(&records[1]),
+          waitingRecord(reinterpret_cast<uintptr_t>(&records[2])) {}
 
     // Producer side; the caller lets one producer in at a time. Fill the record, then publish it.
     Record& filling() { return *fillingRecord; }
@@ -30,9 +32,9 @@ public:
     // Consumer side: the newest published record, or null when none came since the last call. It
     // stays the consumer's until the next call that returns a record.
     const Record* take() {
-        if ((waitingRecord.load(std::memory_order_relaxed) & kFresh) == 0)
-            return nullptr;
-        const uintptr_t newest = waitingRecord.exchange(reinterpret_cast<uintptr_t>(takenRecord), std::memory_order_acq_rel);
+        if ((waitingRecord.load(std::memory_order_relaxed) & kFresh) == 0) return nullptr;
+        const uintptr_t newest =
+            waitingRecord.exchange(reinterpret_cast<uintptr_t>(takenRecord), std::memory_order_acq_rel);
         takenRecord = reinterpret_cast<Record*>(newest & ~kFresh);
         return takenRecord;
     }

@@ -31,13 +31,12 @@ void copyPrograms(const ProgramStore& from, ProgramStore& to) {
     }
 }
 
-} // namespace
+}  // namespace
 
 SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEditor)
     : AudioEffectX(audioMaster, kProgramCount, kParamCount) {
     loadDefaultBank();
-    if (AEffEditor* newEditor = makeEditor ? makeEditor(this, *this) : nullptr)
-        setEditor(newEditor);
+    if (AEffEditor* newEditor = makeEditor ? makeEditor(this, *this) : nullptr) setEditor(newEditor);
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(kOutputCount);
@@ -61,8 +60,7 @@ SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEdit
 void SynthPlugin::loadDefaultBank() {
     char moduleFile[kBankPathCapacity];
     char path[kBankPathCapacity];
-    if (!moduleFileName(moduleFile, kBankPathCapacity) || !defaultBankPath(path, moduleFile, pathSeparator()))
-        return;
+    if (!moduleFileName(moduleFile, kBankPathCapacity) || !defaultBankPath(path, moduleFile, pathSeparator())) return;
     loadBankFile(nullptr, path, synthEngine.programs(), nullptr);
 }
 
@@ -70,17 +68,16 @@ void SynthPlugin::loadDefaultBank() {
 
 int32_t SynthPlugin::processEvents(VstEvents* events) {
     enterAudioThread();
-    if (events == nullptr)
-        return 1;
+    if (events == nullptr) return 1;
     // The record declares two slots; hosts append the rest behind them.
     VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = list[i];
-        if (event == nullptr || event->type != kVstMidiType)
-            continue;
+        if (event == nullptr || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const auto* bytes = reinterpret_cast<const uint8_t*>(midi->midiData);
-        const uint32_t message = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+        const uint32_t message =
+            bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
         // With the pool exhausted an event is played early rather than lost, so no note is left hanging.
         if (midi->deltaFrames <= 0 || !eventQueue.push(message, midi->deltaFrames))
             synthEngine.handleMidiMessage(message);
@@ -116,13 +113,11 @@ void SynthPlugin::publishVoiceCount() {
 
 bool SynthPlugin::beginAudioThreadChange() {
     const uintptr_t self = currentThreadIdentity();
-    if (audioThread.load(std::memory_order_relaxed) != self)
-        return false;
+    if (audioThread.load(std::memory_order_relaxed) != self) return false;
     // Announced before the second look, so that a new audio thread either sees this change or makes us
     // see it (both sides sequentially consistent).
     audioThreadChanges.fetch_add(1, std::memory_order_seq_cst);
-    if (audioThread.load(std::memory_order_seq_cst) == self)
-        return true;
+    if (audioThread.load(std::memory_order_seq_cst) == self) return true;
     endAudioThreadChange();
     return false;
 }
@@ -134,17 +129,14 @@ void SynthPlugin::enterAudioThread() {
     // Only when the host moves its processing to another thread can the old one still be inside a change
     // of its own; that change is short and engine-only, and the new thread lets it finish.
     if (audioThread.exchange(self, std::memory_order_seq_cst) != self)
-        while (audioThreadChanges.load(std::memory_order_acquire) != 0)
-            std::this_thread::yield();
+        while (audioThreadChanges.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     applyPendingChanges();
 }
 
 void SynthPlugin::applyPendingChanges() {
-    if (const ProgramStore* store = storeHandover.take())
-        takePrograms(*store);
+    if (const ProgramStore* store = storeHandover.take()) takePrograms(*store);
     uint32_t key;
-    while (changes.take(key))
-        applyChange(key);
+    while (changes.take(key)) applyChange(key);
 }
 
 void SynthPlugin::applyChange(uint32_t key) {
@@ -171,8 +163,7 @@ void SynthPlugin::takePrograms(const ProgramStore& store) {
     for (int32_t n = 0; n < kProgramCount; ++n) {
         Program& program = programs.program(n);
         program.setName(store.program(n).name());
-        for (int index = 0; index < kProgramParamCount; ++index)
-            program.value(index) = mirror.value(n, index);
+        for (int index = 0; index < kProgramParamCount; ++index) program.value(index) = mirror.value(n, index);
     }
 }
 
@@ -196,8 +187,7 @@ void SynthPlugin::ProgramSession::lock() {
 }
 
 void SynthPlugin::ProgramSession::unlock() {
-    if (plugin.mirror.takeChanges(before, changed))
-        plugin.handOverPrograms();
+    if (plugin.mirror.takeChanges(before, changed)) plugin.handOverPrograms();
     plugin.interfaceMutex.unlock();
     if (plugin.beginAudioThreadChange()) {
         plugin.applyPendingChanges();
@@ -214,8 +204,7 @@ void SynthPlugin::changePrograms(Change change) {
 // Parameters.
 
 void SynthPlugin::setParameter(int32_t index, float value) {
-    if (index < 0 || index >= kParamCount)
-        return;
+    if (index < 0 || index >= kParamCount) return;
     const int step = hostValueToStep(value, parameterSteps(index));
     if (beginAudioThreadChange()) {
         applyPendingChanges();
@@ -231,13 +220,11 @@ void SynthPlugin::setParameter(int32_t index, float value) {
         handOver(index < kProgramParamCount ? programKey + static_cast<uint32_t>(index)
                                             : kFirstGlobalKey + static_cast<uint32_t>(index - kProgramParamCount));
     }
-    if (editor)
-        editor->setParameter(index, value);
+    if (editor) editor->setParameter(index, value);
 }
 
 float SynthPlugin::getParameter(int32_t index) {
-    if (index < 0 || index >= kParamCount)
-        return 0;
+    if (index < 0 || index >= kParamCount) return 0;
     return hostValue(index);
 }
 
@@ -262,10 +249,8 @@ void SynthPlugin::getParameterDisplay(int32_t index, char* text) {
 void SynthPlugin::getParameterLabel(int32_t, char* label) { label[0] = 0; }
 
 void SynthPlugin::refreshEditor() {
-    if (editor == nullptr)
-        return;
-    for (int32_t index = kProgramParamCount - 1; index >= 0; --index)
-        editor->setParameter(index, hostValue(index));
+    if (editor == nullptr) return;
+    for (int32_t index = kProgramParamCount - 1; index >= 0; --index) editor->setParameter(index, hostValue(index));
 }
 
 // Programs.
@@ -295,8 +280,7 @@ void SynthPlugin::getProgramName(char* name) {
 }
 
 bool SynthPlugin::getProgramNameIndexed(int32_t, int32_t index, char* text) {
-    if (text == nullptr)
-        return true;
+    if (text == nullptr) return true;
     std::lock_guard<std::mutex> lock(interfaceMutex);
     const int32_t program = index < 0 ? getProgram() : index;
     copyTextN(text, mirror.name(program), kProgramNameLength);
@@ -327,8 +311,7 @@ void SynthPlugin::setClipOutput(bool on) {
 // Host settings.
 
 void SynthPlugin::setSampleRate(float rate) {
-    if (!(rate > 0) || !std::isfinite(rate))
-        return;
+    if (!(rate > 0) || !std::isfinite(rate)) return;
     if (beginAudioThreadChange()) {
         applyPendingChanges();
         AudioEffectX::setSampleRate(rate);
@@ -347,16 +330,14 @@ void SynthPlugin::resume() { wantEvents(1); }
 // Identity.
 
 bool SynthPlugin::getOutputProperties(int32_t index, VstPinProperties* properties) {
-    if (index < 0 || index >= kOutputCount)
-        return false;
+    if (index < 0 || index >= kOutputCount) return false;
     std::snprintf(properties->label, sizeof properties->label, "Brel %1d", static_cast<int>(index + 1));
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }
 
 bool SynthPlugin::getEffectName(char* name) {
-    if (name)
-        std::strcpy(name, "brel");
+    if (name) std::strcpy(name, "brel");
     return true;
 }
 
@@ -371,7 +352,6 @@ bool SynthPlugin::getProductString(char* text) {
 }
 
 int32_t SynthPlugin::canDo(char* text) {
-    if (text == nullptr)
-        return -1;
+    if (text == nullptr) return -1;
     return std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
 }

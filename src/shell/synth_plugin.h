@@ -19,9 +19,9 @@
 //
 // The engine belongs to the audio thread, the thread of the latest processing call: its calls change
 // the engine at once and never wait (a new audio thread waits only for a change still running on the
-// old one, when the host moves its processing between threads). A change from any other thread is written to the mirror, which
-// every read answers from, and handed over without waiting; the audio thread applies it at the start
-// of its next block. Interface threads take turns on a lock that the audio thread never takes.
+// old one, when the host moves its processing between threads). A change from any other thread is written to the
+// mirror, which every read answers from, and handed over without waiting; the audio thread applies it at the start of
+// its next block. Interface threads take turns on a lock that the audio thread never takes.
 class SynthPlugin : public AudioEffectX, public EditorController {
 public:
     static constexpr int32_t kUniqueId = fourCharacters('b', 'r', 'e', 'l');

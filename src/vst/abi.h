@@ -28,7 +28,7 @@ constexpr int32_t kEffectMagic = fourCharacters('V', 's', 't', 'P');
 struct AEffect {
     int32_t magic;
     AEffectDispatcherProc dispatcher;
-    AEffectProcessProc process; // accumulating; deprecated by the interface but still called by old hosts
+    AEffectProcessProc process;  // accumulating; deprecated by the interface but still called by old hosts
     AEffectSetParameterProc setParameter;
     AEffectGetParameterProc getParameter;
     int32_t numPrograms;

@@ -36,7 +36,7 @@ float getParameterThunk(AEffect* effect, int32_t index) {
     return effectOf(effect)->getParameter(index);
 }
 
-} // namespace
+}  // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
     : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
@@ -62,73 +62,49 @@ AudioEffect::~AudioEffect() { delete editor; }
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen:
-        open();
-        return 0;
+    case effOpen: open(); return 0;
     case effClose:
         close();
         delete this;
         return 1;
     case effSetProgram:
-        if (value >= 0 && value < numPrograms)
-            setProgram(static_cast<int32_t>(value));
+        if (value >= 0 && value < numPrograms) setProgram(static_cast<int32_t>(value));
         return 0;
-    case effGetProgram:
-        return getProgram();
+    case effGetProgram: return getProgram();
     case effSetProgramName:
-        if (text)
-            setProgramName(text);
+        if (text) setProgramName(text);
         return 0;
     case effGetProgramName:
-        if (text)
-            getProgramName(text);
+        if (text) getProgramName(text);
         return 0;
     case effGetParamLabel:
-        if (text)
-            getParameterLabel(index, text);
+        if (text) getParameterLabel(index, text);
         return 0;
     case effGetParamDisplay:
-        if (text)
-            getParameterDisplay(index, text);
+        if (text) getParameterDisplay(index, text);
         return 0;
     case effGetParamName:
-        if (text)
-            getParameterName(index, text);
+        if (text) getParameterName(index, text);
         return 0;
-    case effGetVu:
-        return static_cast<intptr_t>(getVu() * 32767.0f);
-    case effSetSampleRate:
-        setSampleRate(opt);
-        return 0;
-    case effSetBlockSize:
-        setBlockSize(static_cast<int32_t>(value));
-        return 0;
+    case effGetVu: return static_cast<intptr_t>(getVu() * 32767.0f);
+    case effSetSampleRate: setSampleRate(opt); return 0;
+    case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
     case effMainsChanged:
-        if (value)
-            resume();
-        else
-            suspend();
+        if (value) resume();
+        else suspend();
         return 0;
-    case effEditGetRect:
-        return editor && ptr && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen:
-        return editor && editor->open(ptr) ? 1 : 0;
+    case effEditGetRect: return editor && ptr && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen: return editor && editor->open(ptr) ? 1 : 0;
     case effEditClose:
-        if (editor)
-            editor->close();
+        if (editor) editor->close();
         return 0;
     case effEditIdle:
-        if (editor)
-            editor->idle();
+        if (editor) editor->idle();
         return 0;
-    case effIdentify:
-        return fourCharacters('N', 'v', 'E', 'f');
-    case effGetChunk:
-        return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
-    case effSetChunk:
-        return setChunk(ptr, static_cast<int32_t>(value), index != 0);
-    default:
-        return 0;
+    case effIdentify: return fourCharacters('N', 'v', 'E', 'f');
+    case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk: return setChunk(ptr, static_cast<int32_t>(value), index != 0);
+    default: return 0;
     }
 }
 
@@ -162,8 +138,6 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
 }
 
 void AudioEffect::setFlag(int32_t flag, bool state) {
-    if (state)
-        cEffect.flags |= flag;
-    else
-        cEffect.flags &= ~flag;
+    if (state) cEffect.flags |= flag;
+    else cEffect.flags &= ~flag;
 }

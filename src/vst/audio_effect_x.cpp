@@ -7,38 +7,22 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     char* text = static_cast<char*>(ptr);
     auto* pin = static_cast<VstPinProperties*>(ptr);
     switch (opcode) {
-    case effProcessEvents:
-        return processEvents(static_cast<VstEvents*>(ptr));
-    case effCanBeAutomated:
-        return canParameterBeAutomated(index) ? 1 : 0;
-    case effGetNumProgramCategories:
-        return getNumCategories();
-    case effGetProgramNameIndexed:
-        return getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
-    case effCopyProgram:
-        return copyProgram(index) ? 1 : 0;
-    case effGetInputProperties:
-        return pin && getInputProperties(index, pin) ? 1 : 0;
-    case effGetOutputProperties:
-        return pin && getOutputProperties(index, pin) ? 1 : 0;
-    case effGetPlugCategory:
-        return getPlugCategory();
-    case effGetEffectName:
-        return getEffectName(text) ? 1 : 0;
-    case effGetVendorString:
-        return text && getVendorString(text) ? 1 : 0;
-    case effGetProductString:
-        return text && getProductString(text) ? 1 : 0;
-    case effGetVendorVersion:
-        return getVendorVersion();
-    case effCanDo:
-        return canDo(text);
-    case effGetTailSize:
-        return getGetTailSize();
-    case effGetVstVersion:
-        return getVstVersion();
-    default:
-        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    case effProcessEvents: return processEvents(static_cast<VstEvents*>(ptr));
+    case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetNumProgramCategories: return getNumCategories();
+    case effGetProgramNameIndexed: return getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
+    case effCopyProgram: return copyProgram(index) ? 1 : 0;
+    case effGetInputProperties: return pin && getInputProperties(index, pin) ? 1 : 0;
+    case effGetOutputProperties: return pin && getOutputProperties(index, pin) ? 1 : 0;
+    case effGetPlugCategory: return getPlugCategory();
+    case effGetEffectName: return getEffectName(text) ? 1 : 0;
+    case effGetVendorString: return text && getVendorString(text) ? 1 : 0;
+    case effGetProductString: return text && getProductString(text) ? 1 : 0;
+    case effGetVendorVersion: return getVendorVersion();
+    case effCanDo: return canDo(text);
+    case effGetTailSize: return getGetTailSize();
+    case effGetVstVersion: return getVstVersion();
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 
@@ -56,14 +40,12 @@ bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) !
 
 float AudioEffectX::updateSampleRate() {
     const intptr_t rate = callHost(audioMasterGetSampleRate);
-    if (rate > 0)
-        sampleRate = static_cast<float>(rate);
+    if (rate > 0) sampleRate = static_cast<float>(rate);
     return sampleRate;
 }
 
 int32_t AudioEffectX::updateBlockSize() {
     const intptr_t size = callHost(audioMasterGetBlockSize);
-    if (size > 0)
-        blockSize = static_cast<int32_t>(size);
+    if (size > 0) blockSize = static_cast<int32_t>(size);
     return blockSize;
 }

@@ -5,11 +5,20 @@
 
 using namespace param;
 
-TEST(Allocation, RenderingAndSmoothingAllocateNothing)
-{
+TEST(Allocation, RenderingAndSmoothingAllocateNothing) {
     auto heavy = kSquarePatch;
-    for (const auto& [index, value] : {std::pair{kOscBWaveform, 2}, {kOscSyncMode, 1}, {kMixerNoise, 128}, {kFilterMode, 1}, {kFilterResonance, 200}, {kFilterModulatorSelect, 1},
-                                       {kShaperDepth, 200}, {kShaperFilter, 3}, {kPitchModulatorSelect, 3}, {kWidthEnvelopeSelect, 0}, {kWidthModulatorSelect, 3}, {kPanModulatorSelect, 2}})
+    for (const auto& [index, value] : {std::pair{kOscBWaveform, 2},
+                                       {kOscSyncMode, 1},
+                                       {kMixerNoise, 128},
+                                       {kFilterMode, 1},
+                                       {kFilterResonance, 200},
+                                       {kFilterModulatorSelect, 1},
+                                       {kShaperDepth, 200},
+                                       {kShaperFilter, 3},
+                                       {kPitchModulatorSelect, 3},
+                                       {kWidthEnvelopeSelect, 0},
+                                       {kWidthModulatorSelect, 3},
+                                       {kPanModulatorSelect, 2}})
         heavy[index] = value;
     VoiceFixture plain, loaded(heavy);
     plain.strike(60);

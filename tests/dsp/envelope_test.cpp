@@ -4,8 +4,7 @@
 
 namespace {
 
-Envelope makeEnvelope(int attack, int decay, int sustain, int release)
-{
+Envelope makeEnvelope(int attack, int decay, int sustain, int release) {
     Envelope e;
     e.setSampleRate(48000);
     e.setAttack(attack);
@@ -15,10 +14,9 @@ Envelope makeEnvelope(int attack, int decay, int sustain, int release)
     return e;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Envelope, StageCoefficientsAt48k)
-{
+TEST(Envelope, StageCoefficientsAt48k) {
     const struct {
         int value;
         int32_t coefficient;
@@ -31,8 +29,7 @@ TEST(Envelope, StageCoefficientsAt48k)
     }
 }
 
-TEST(Envelope, FastAttackHandsOverAfterAbout99Samples)
-{
+TEST(Envelope, FastAttackHandsOverAfterAbout99Samples) {
     Envelope e = makeEnvelope(0, 64, 128, 48);
     e.gateOn();
     int samples = 0;
@@ -45,22 +42,18 @@ TEST(Envelope, FastAttackHandsOverAfterAbout99Samples)
     EXPECT_EQ(e.stage, Envelope::kDecay);
 }
 
-TEST(Envelope, FullSustainPassesStraightThroughDecay)
-{
+TEST(Envelope, FullSustainPassesStraightThroughDecay) {
     Envelope e = makeEnvelope(0, 64, 255, 48);
     e.gateOn();
-    while (e.stage == Envelope::kAttack)
-        e.tick();
+    while (e.stage == Envelope::kAttack) e.tick();
     e.tick();
     EXPECT_EQ(e.stage, Envelope::kSustain);
 }
 
-TEST(Envelope, AttackRestartedNearFullScaleNeverPassesIt)
-{
+TEST(Envelope, AttackRestartedNearFullScaleNeverPassesIt) {
     Envelope e = makeEnvelope(0, 0, 255, 48);
     e.gateOn();
-    for (int i = 0; i < 2000; ++i)
-        e.tick();
+    for (int i = 0; i < 2000; ++i) e.tick();
     e.gateOn();
     for (int i = 0; i < 2000; ++i) {
         e.tick();
@@ -69,17 +62,14 @@ TEST(Envelope, AttackRestartedNearFullScaleNeverPassesIt)
     EXPECT_EQ(e.stage, Envelope::kSustain);
 }
 
-TEST(Envelope, IdleCatchUpMatchesSteppingTheRelease)
-{
+TEST(Envelope, IdleCatchUpMatchesSteppingTheRelease) {
     for (int samples : {1, 100, 5000}) {
         Envelope stepped = makeEnvelope(0, 64, 200, 128);
         stepped.gateOn();
-        for (int i = 0; i < 400; ++i)
-            stepped.tick();
+        for (int i = 0; i < 400; ++i) stepped.tick();
         stepped.startRelease();
         Envelope idle = stepped;
-        for (int i = 0; i < samples; ++i)
-            stepped.tick();
+        for (int i = 0; i < samples; ++i) stepped.tick();
         idle.idleTicks(samples);
         ASSERT_EQ(stepped.active, 1);
         idle.gateOn();
@@ -87,8 +77,7 @@ TEST(Envelope, IdleCatchUpMatchesSteppingTheRelease)
     }
 }
 
-TEST(Envelope, IdleCountSettlesAtTwoToThe32Frames)
-{
+TEST(Envelope, IdleCountSettlesAtTwoToThe32Frames) {
     // Frame by frame, the count settles a full 2^32 frames of release when it reaches 2^32 - 1, then restarts.
     constexpr uint32_t kStart = 0xFFFFFFF0u, kToSettle = 0xFFFFFFFFu - kStart;
     for (const uint32_t frames : {1u, 14u, 15u, 16u, 0xFFFFFFFFu}) {
@@ -107,8 +96,7 @@ TEST(Envelope, IdleCountSettlesAtTwoToThe32Frames)
     }
 }
 
-TEST(Envelope, ReleaseChangeWhileIdleAppliesTheOldRelease)
-{
+TEST(Envelope, ReleaseChangeWhileIdleAppliesTheOldRelease) {
     Envelope a = makeEnvelope(0, 64, 200, 48);
     a.level = 0x30000000;
     a.startRelease();
@@ -120,12 +108,10 @@ TEST(Envelope, ReleaseChangeWhileIdleAppliesTheOldRelease)
     EXPECT_LT(a.level, 0x30000000 / 4);
 }
 
-TEST(Envelope, FinishesBelowTheFloorAfterRelease)
-{
+TEST(Envelope, FinishesBelowTheFloorAfterRelease) {
     Envelope e = makeEnvelope(0, 0, 128, 0);
     e.gateOn();
-    for (int i = 0; i < 300; ++i)
-        e.tick();
+    for (int i = 0; i < 300; ++i) e.tick();
     e.startRelease();
     int samples = 0;
     while (e.active && samples < 100000) {

@@ -9,10 +9,9 @@
 
 namespace {
 
-constexpr uint32_t kCycle = 1000; // ticks per cycle
+constexpr uint32_t kCycle = 1000;  // ticks per cycle
 
-Modulator makeModulator(int8_t shape, int width, int polarity = 0)
-{
+Modulator makeModulator(int8_t shape, int width, int polarity = 0) {
     static const int16_t noise = 0;
     Modulator m;
     m.noise = &noise;
@@ -23,8 +22,7 @@ Modulator makeModulator(int8_t shape, int width, int polarity = 0)
     return m;
 }
 
-std::vector<int32_t> cycle(Modulator& m)
-{
+std::vector<int32_t> cycle(Modulator& m) {
     std::vector<int32_t> out;
     for (uint32_t i = 0; i < kCycle; ++i) {
         m.tick();
@@ -33,10 +31,9 @@ std::vector<int32_t> cycle(Modulator& m)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Modulator, PulseAtHalfWidthIsHighThenLow)
-{
+TEST(Modulator, PulseAtHalfWidthIsHighThenLow) {
     Modulator m = makeModulator(kModPulse, 128);
     const auto out = cycle(m);
     EXPECT_EQ(out[10], 32767);
@@ -45,45 +42,37 @@ TEST(Modulator, PulseAtHalfWidthIsHighThenLow)
     EXPECT_EQ(out[kCycle - 10], -32767);
 }
 
-TEST(Modulator, PositivePolarityMakesPulseUnipolar)
-{
+TEST(Modulator, PositivePolarityMakesPulseUnipolar) {
     Modulator m = makeModulator(kModPulse, 128, 1);
     const auto out = cycle(m);
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), 0);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
 }
 
-TEST(Modulator, RampAtHalfWidthIsSymmetricTriangle)
-{
+TEST(Modulator, RampAtHalfWidthIsSymmetricTriangle) {
     Modulator m = makeModulator(kModRamp, 128);
     const auto out = cycle(m);
-    for (uint32_t i = 1; i < kCycle / 2; ++i)
-        ASSERT_NEAR(out[i - 1], out[kCycle - 1 - i], 2) << "tick " << i;
+    for (uint32_t i = 1; i < kCycle / 2; ++i) ASSERT_NEAR(out[i - 1], out[kCycle - 1 - i], 2) << "tick " << i;
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 32000);
     EXPECT_LT(*std::min_element(out.begin(), out.end()), -32000);
 }
 
-TEST(Modulator, ExtremeWidthsGiveOppositeSawtooths)
-{
+TEST(Modulator, ExtremeWidthsGiveOppositeSawtooths) {
     // Counts rising steps over a cycle: a sawtooth rises (or falls) everywhere but at its jump.
     auto risingSteps = [](int width) {
         Modulator m = makeModulator(kModRamp, width);
         const auto out = cycle(m);
         int rising = 0;
-        for (size_t i = 1; i < out.size(); ++i)
-            rising += out[i] > out[i - 1];
+        for (size_t i = 1; i < out.size(); ++i) rising += out[i] > out[i - 1];
         return rising;
     };
-    for (int width : {0, 1})
-        EXPECT_GT(risingSteps(width), static_cast<int>(kCycle) - 10) << "width " << width;
-    for (int width : {254, 255})
-        EXPECT_LT(risingSteps(width), 10) << "width " << width;
+    for (int width : {0, 1}) EXPECT_GT(risingSteps(width), static_cast<int>(kCycle) - 10) << "width " << width;
+    for (int width : {254, 255}) EXPECT_LT(risingSteps(width), 10) << "width " << width;
 }
 
-TEST(Modulator, DelayStartsFromSilenceAndRisesToFullScale)
-{
+TEST(Modulator, DelayStartsFromSilenceAndRisesToFullScale) {
     for (int delay = 1; delay < 256; delay += 2) {
-        Modulator m = makeModulator(kModPulse, 0); // width 0 holds the pulse high
+        Modulator m = makeModulator(kModPulse, 0);  // width 0 holds the pulse high
         m.setDelay(static_cast<uint32_t>(4 * delay * delay + 256));
         m.retrigger();
         m.tick();
@@ -98,8 +87,7 @@ TEST(Modulator, DelayStartsFromSilenceAndRisesToFullScale)
     }
 }
 
-TEST(Modulator, NoDelayLeavesOutputUnscaled)
-{
+TEST(Modulator, NoDelayLeavesOutputUnscaled) {
     Modulator m = makeModulator(kModPulse, 0);
     m.setDelay(256);
     m.retrigger();
@@ -110,12 +98,10 @@ TEST(Modulator, NoDelayLeavesOutputUnscaled)
 namespace {
 
 // The frame-by-frame idle step the stretch-at-once form must reproduce.
-void idleFramesOneByOne(Modulator& m, const int16_t* noiseValues, int32_t frames)
-{
+void idleFramesOneByOne(Modulator& m, const int16_t* noiseValues, int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) {
         m.phase += static_cast<uint32_t>(m.increment);
-        if (m.shape != kModStaircase && m.shape != kModRandom)
-            continue;
+        if (m.shape != kModStaircase && m.shape != kModRandom) continue;
         const auto q = static_cast<int8_t>((m.phase >> Modulator::kQuarterBit) & 1);
         if (q != m.lastQuarter) {
             m.randomBase = static_cast<int16_t>(m.randomState);
@@ -125,28 +111,26 @@ void idleFramesOneByOne(Modulator& m, const int16_t* noiseValues, int32_t frames
     }
 }
 
-} // namespace
+}  // namespace
 
-TEST(Modulator, IdleStretchMatchesIdleFrames)
-{
+TEST(Modulator, IdleStretchMatchesIdleFrames) {
     std::mt19937 random(13);
     std::vector<int16_t> noiseValues(700);
     // Steps around a quarter and a whole cycle, the slowest and fastest, and random ones.
-    const uint32_t specialSteps[] = {0, 1, 0x3FFFFFFF, 0x40000000, 0x40000001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                                     0x3FFFFFFF / 256, 0x40000000 / 256 + 1};
+    const uint32_t specialSteps[] = {0,          1,          0x3FFFFFFF, 0x40000000,       0x40000001,
+                                     0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3FFFFFFF / 256, 0x40000000 / 256 + 1};
     for (int round = 0; round < 20000; ++round) {
         Modulator m;
         m.shape = static_cast<int8_t>(round % 2 ? static_cast<uint32_t>(kModRandom) : random() % 6);
         const uint32_t r = random();
-        m.increment = static_cast<int32_t>(round % 4 == 0 ? specialSteps[r % std::size(specialSteps)]
+        m.increment = static_cast<int32_t>(round % 4 == 0   ? specialSteps[r % std::size(specialSteps)]
                                            : round % 4 == 1 ? r >> (r % 31)
                                                             : r % (1u << 23));
         m.phase = round % 8 == 3 ? 0x40000000u * (r % 4) - r % 3 : static_cast<uint32_t>(random());
         m.lastQuarter = static_cast<int8_t>(random() % 2);
         m.randomState = static_cast<int32_t>(random() % 65536) - 32768;
         m.randomBase = static_cast<int16_t>(random());
-        for (int16_t& value : noiseValues)
-            value = static_cast<int16_t>(random());
+        for (int16_t& value : noiseValues) value = static_cast<int16_t>(random());
         const int32_t frames = static_cast<int32_t>(round % 3 == 0 ? random() % 4 : random() % noiseValues.size());
         Modulator expected = m;
         idleFramesOneByOne(expected, noiseValues.data(), frames);

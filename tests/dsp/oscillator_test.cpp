@@ -12,29 +12,25 @@ namespace {
 // Stands in for the step table to run an oscillator without its corrections.
 const float kZeroTable[132] = {};
 
-Oscillator makeOscillator(int8_t waveform, float increment, bool corrected = true)
-{
+Oscillator makeOscillator(int8_t waveform, float increment, bool corrected = true) {
     static const int16_t noise = 12345;
     Oscillator o;
     o.setSampleRate(48000);
     o.noise = &noise;
     o.waveform = waveform;
     o.increment = increment;
-    if (!corrected)
-        o.table = kZeroTable + 2;
+    if (!corrected) o.table = kZeroTable + 2;
     return o;
 }
 
 // Energy away from DC and the harmonics of the fundamental, relative to the total: the aliasing.
-double aliasingDb(Oscillator o, double frequency)
-{
+double aliasingDb(Oscillator o, double frequency) {
     constexpr size_t kSize = 1 << 15;
     constexpr double kRate = 48000;
-    for (int i = 0; i < 256; ++i)
-        o.tick();
+    for (int i = 0; i < 256; ++i) o.tick();
     std::vector<std::complex<double>> spectrum(kSize);
     for (size_t i = 0; i < kSize; ++i) {
-        const double x = 2 * M_PI * i / kSize; // Blackman-Harris window keeps leakage below -90 dB
+        const double x = 2 * M_PI * i / kSize;  // Blackman-Harris window keeps leakage below -90 dB
         const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         spectrum[i] = static_cast<double>(o.tick()) * w;
     }
@@ -46,16 +42,14 @@ double aliasingDb(Oscillator o, double frequency)
         const double toHarmonic = std::abs(f - frequency * std::round(f / frequency));
         const double energy = std::norm(spectrum[k]);
         total += energy;
-        if (toHarmonic > 8 * binWidth && f > 8 * binWidth)
-            between += energy;
+        if (toHarmonic > 8 * binWidth && f > 8 * binWidth) between += energy;
     }
     return 10 * std::log10(between / total);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Oscillator, StepCorrectionsRemoveAliasing)
-{
+TEST(Oscillator, StepCorrectionsRemoveAliasing) {
     // Frequencies near 1, 5 and 10 kHz whose aliases fall between the harmonics.
     for (int8_t waveform : {kWavePulse, kWaveRamp}) {
         for (double frequency : {1009.0, 5003.0, 10007.0}) {
@@ -71,13 +65,11 @@ TEST(Oscillator, StepCorrectionsRemoveAliasing)
     }
 }
 
-TEST(Oscillator, IncrementAboveCeilingFreezesEverything)
-{
+TEST(Oscillator, IncrementAboveCeilingFreezesEverything) {
     Oscillator master = makeOscillator(kWaveRamp, 0.3f);
     Oscillator slave = makeOscillator(kWavePulse, 0.01f);
     slave.syncSource = &master.wrapped;
-    while (!master.wrapped)
-        master.tick();
+    while (!master.wrapped) master.tick();
     const float phase = master.phase;
     const int32_t pending = master.pending;
     master.increment = 0.45f;
@@ -92,11 +84,9 @@ TEST(Oscillator, IncrementAboveCeilingFreezesEverything)
     EXPECT_EQ(master.wrapped, 1);
 }
 
-TEST(Oscillator, LargePhaseIsBroughtBackOnTheFirstWrap)
-{
+TEST(Oscillator, LargePhaseIsBroughtBackOnTheFirstWrap) {
     Oscillator o = makeOscillator(kWaveOff, 0.3f);
-    for (int i = 0; i < 100; ++i)
-        o.tick();
+    for (int i = 0; i < 100; ++i) o.tick();
     EXPECT_GT(o.phase, 29.0f);
     o.waveform = kWaveRamp;
     o.tick();
@@ -106,25 +96,22 @@ TEST(Oscillator, LargePhaseIsBroughtBackOnTheFirstWrap)
     EXPECT_EQ(o.pending, Oscillator::kQueueLength - 2);
 }
 
-TEST(Oscillator, ExtremePulseWidthsKeepBothHalves)
-{
+TEST(Oscillator, ExtremePulseWidthsKeepBothHalves) {
     for (float width : {0.0f, 1.0f}) {
         Oscillator o = makeOscillator(kWavePulse, 0.01f, false);
         o.pulseWidth = width;
         int high = 0, low = 0;
-        for (int i = 0; i < 1000; ++i)
-            (o.tick() > 0 ? high : low)++;
+        for (int i = 0; i < 1000; ++i) (o.tick() > 0 ? high : low)++;
         EXPECT_GE(high, 10) << "width " << width;
         EXPECT_GE(low, 10) << "width " << width;
     }
 }
 
-TEST(Oscillator, SyncRestartOfLowPulseAddsNothing)
-{
+TEST(Oscillator, SyncRestartOfLowPulseAddsNothing) {
     Oscillator master = makeOscillator(kWaveRamp, 0.25f);
     Oscillator slave = makeOscillator(kWavePulse, 0.001f);
     slave.syncSource = &master.wrapped;
-    for (int i = 0; i < 200; ++i) // past the first wrap's corrections, while the slave is still low
+    for (int i = 0; i < 200; ++i)  // past the first wrap's corrections, while the slave is still low
         slave.tick();
     ASSERT_EQ(slave.pending, 0);
     ASSERT_EQ(slave.edge, 0.0f);
@@ -133,17 +120,14 @@ TEST(Oscillator, SyncRestartOfLowPulseAddsNothing)
     EXPECT_EQ(slave.wrapped, 1);
     EXPECT_EQ(slave.phase, 0.0f);
     EXPECT_EQ(slave.pending, Oscillator::kQueueLength - 2);
-    for (float slot : slave.queue)
-        EXPECT_EQ(slot, 0.0f);
+    for (float slot : slave.queue) EXPECT_EQ(slot, 0.0f);
     const float w = static_cast<float>((1 - 2 * 0.001L) * (0.5L - 0.5L) + 0.5L);
     EXPECT_EQ(sample, 2 * (static_cast<long double>(w) - 1));
 }
 
-TEST(Oscillator, QueueSurvivesWaveformChange)
-{
+TEST(Oscillator, QueueSurvivesWaveformChange) {
     Oscillator o = makeOscillator(kWavePulse, 0.01f);
-    while (!o.wrapped)
-        o.tick();
+    while (!o.wrapped) o.tick();
     ASSERT_GT(o.pending, 0);
     const float queued = o.queue[o.queuePos];
     o.waveform = kWaveStaircase;

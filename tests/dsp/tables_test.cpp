@@ -7,8 +7,7 @@
 #include "dsp/rate_tables.h"
 #include "voice_fixture.h"
 
-TEST(BlepTable, ResidualStepShape)
-{
+TEST(BlepTable, ResidualStepShape) {
     const float* t = BlepTable::get(8, 8);
     EXPECT_NEAR(t[0], 2.0f, 2e-5f);
     EXPECT_NEAR(t[127], 0.0f, 1e-6f);
@@ -17,13 +16,11 @@ TEST(BlepTable, ResidualStepShape)
     EXPECT_EQ(t[128], t[127]);
     EXPECT_EQ(t[129], t[127]);
     bool ringsBelowZero = false;
-    for (int i = 64; i < 127; ++i)
-        ringsBelowZero |= t[i] < 0;
+    for (int i = 64; i < 127; ++i) ringsBelowZero |= t[i] < 0;
     EXPECT_TRUE(ringsBelowZero);
 }
 
-TEST(BlepTable, LaterRequestsReturnTheFirstTable)
-{
+TEST(BlepTable, LaterRequestsReturnTheFirstTable) {
     const float* first = BlepTable::get(8, 8);
     const float entry40 = first[40];
     const float* second = BlepTable::get(4, 2);
@@ -31,8 +28,7 @@ TEST(BlepTable, LaterRequestsReturnTheFirstTable)
     EXPECT_EQ(second[40], entry40);
 }
 
-TEST(NoiseSource, FirstStepsFromTheInitialState)
-{
+TEST(NoiseSource, FirstStepsFromTheInitialState) {
     struct Step {
         int k;
         int output;
@@ -46,8 +42,7 @@ TEST(NoiseSource, FirstStepsFromTheInitialState)
     }
 }
 
-TEST(RateTables, ValuesAt48k)
-{
+TEST(RateTables, ValuesAt48k) {
     const RateTables& t = tables48k();
     EXPECT_EQ(t.smoothingRate, 24.0f / 48000);
     EXPECT_NEAR(t.baseFrequency, 8.1758f, 1e-4f);

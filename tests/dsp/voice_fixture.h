@@ -14,13 +14,11 @@
 // The built-in "Square" patch, from the parameter table's defaults.
 inline const std::array<int, kVoiceParamCount> kSquarePatch = [] {
     std::array<int, kVoiceParamCount> patch{};
-    for (int index = 0; index < kVoiceParamCount; ++index)
-        patch[index] = parameterDefault(index);
+    for (int index = 0; index < kVoiceParamCount; ++index) patch[index] = parameterDefault(index);
     return patch;
 }();
 
-inline const RateTables& tables48k()
-{
+inline const RateTables& tables48k() {
     static const std::unique_ptr<RateTables> tables = [] {
         auto t = std::make_unique<RateTables>();
         buildRateTables(*t, 48000);
@@ -35,15 +33,13 @@ struct VoiceFixture {
     NoiseSource noise;
     Voice voice;
 
-    explicit VoiceFixture(const std::array<int, kVoiceParamCount>& patch = kSquarePatch)
-    {
+    explicit VoiceFixture(const std::array<int, kVoiceParamCount>& patch = kSquarePatch) {
         prepareVoice(voice, tables, &noise.output);
         voice.masterGain = 0x7FFFFFFF;
         load(patch);
     }
 
-    void load(const std::array<int, kVoiceParamCount>& patch)
-    {
+    void load(const std::array<int, kVoiceParamCount>& patch) {
         for (int index = kVoiceParamCount - 1; index >= 0; --index)
             applyVoiceParameter(voice, tables, index, patch[index], false);
     }
@@ -51,8 +47,7 @@ struct VoiceFixture {
     void strike(int note) { startVoiceNote(voice, tables, note, true); }
 
     // One frame as the block render runs it; returns the left and right values.
-    std::array<int32_t, 2> frame()
-    {
+    std::array<int32_t, 2> frame() {
         noise.step();
         std::array<int32_t, 2> out{};
         if (isVoiceSounding(voice)) {

@@ -8,18 +8,15 @@ using namespace param;
 
 namespace {
 
-std::array<int, kVoiceParamCount> patchWith(std::initializer_list<std::pair<int, int>> changes)
-{
+std::array<int, kVoiceParamCount> patchWith(std::initializer_list<std::pair<int, int>> changes) {
     auto patch = kSquarePatch;
-    for (const auto& [index, value] : changes)
-        patch[index] = value;
+    for (const auto& [index, value] : changes) patch[index] = value;
     return patch;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Voice, BothOscillatorsOffIsSilentWhileSourcesRun)
-{
+TEST(Voice, BothOscillatorsOffIsSilentWhileSourcesRun) {
     VoiceFixture f(patchWith({{kOscAWaveform, 0}, {kOscBWaveform, 0}, {kMixerNoise, 0}, {kAmpModulatorSelect, 1}}));
     f.strike(60);
     const uint32_t phase = f.voice.modA.phase;
@@ -32,26 +29,23 @@ TEST(Voice, BothOscillatorsOffIsSilentWhileSourcesRun)
     EXPECT_NE(f.voice.modA.phase, phase);
 }
 
-TEST(Voice, PitchOffsetSaturatesJustUnder32Semitones)
-{
+TEST(Voice, PitchOffsetSaturatesJustUnder32Semitones) {
     VoiceFixture f(patchWith({{kPitchEnvelopeSelect, 3}, {kPitchEnvelopeDepth, 255}}));
     f.strike(30);
     Voice& v = f.voice;
     v.envA.level = v.envB.level = 0x3FFFFFFF;
-    v.envA.active = v.envB.active = 0; // hold the levels
+    v.envA.active = v.envB.active = 0;  // hold the levels
     int32_t out[2] = {};
     renderVoiceSample(v, f.tables, 0, out);
     EXPECT_EQ(v.oscA.increment, pitchRatio(f.tables, 2047) * v.pitchTarget * v.octaveFactor);
 }
 
-TEST(Voice, PanExtremes)
-{
+TEST(Voice, PanExtremes) {
     auto render = [](int pan) {
         VoiceFixture f(patchWith({{kPanOutput, pan}}));
         f.strike(60);
         std::array<int32_t, 2> out{};
-        for (int i = 0; i < 50; ++i)
-            out = f.frame();
+        for (int i = 0; i < 50; ++i) out = f.frame();
         return out;
     };
     const int32_t y = render(128)[0];
@@ -63,23 +57,19 @@ TEST(Voice, PanExtremes)
     EXPECT_EQ(right[1], mulQ31(2 * y, 0x3FFFFFFF));
 }
 
-TEST(Voice, RingModWithSilentBPlaysAAlone)
-{
+TEST(Voice, RingModWithSilentBPlaysAAlone) {
     VoiceFixture ring(patchWith({{kOscBWaveform, 2}, {kMixerOscB, 0}, {kMixerRingmod, 1}}));
     VoiceFixture plain(patchWith({{kOscBWaveform, 0}}));
     ring.strike(57);
     plain.strike(57);
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(ring.frame(), plain.frame()) << "sample " << i;
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(ring.frame(), plain.frame()) << "sample " << i;
     EXPECT_NE(ring.voice.oscB.phase, 0.0f);
 }
 
-TEST(Voice, GateAmplitudeSoundsUntilItsLevelFades)
-{
+TEST(Voice, GateAmplitudeSoundsUntilItsLevelFades) {
     VoiceFixture f(patchWith({{kAmpEnvelopeSelect, 0}}));
     f.strike(60);
-    for (int i = 0; i < 100; ++i)
-        f.frame();
+    for (int i = 0; i < 100; ++i) f.frame();
     f.voice.gate = 0;
     int samples = 0;
     while (isVoiceSounding(f.voice) && samples < 100000) {
@@ -91,8 +81,7 @@ TEST(Voice, GateAmplitudeSoundsUntilItsLevelFades)
     EXPECT_EQ(f.voice.gateLevel, 0);
 }
 
-TEST(VoiceParameters, DetuneZeroIsUnity)
-{
+TEST(VoiceParameters, DetuneZeroIsUnity) {
     VoiceFixture f;
     applyVoiceParameter(f.voice, f.tables, kOscBCoarseTune, 31, false);
     applyVoiceParameter(f.voice, f.tables, kOscBFineTune, 32, false);
@@ -101,8 +90,7 @@ TEST(VoiceParameters, DetuneZeroIsUnity)
 }
 
 // Instrument files carry raw bytes, so a value past a parameter's steps reaches the voice.
-TEST(VoiceParameters, BytesAboveTheTopStepPlayAsTheTopStep)
-{
+TEST(VoiceParameters, BytesAboveTheTopStepPlayAsTheTopStep) {
     VoiceFixture f;
     applyVoiceParameter(f.voice, f.tables, kOscBFineTune, 63, false);
     applyVoiceParameter(f.voice, f.tables, kOscBCoarseTune, 255, false);
@@ -118,8 +106,7 @@ TEST(VoiceParameters, BytesAboveTheTopStepPlayAsTheTopStep)
     EXPECT_EQ(f.voice.modKeyScaleB, 1.0f);
 }
 
-TEST(VoiceParameters, ContinuousValues)
-{
+TEST(VoiceParameters, ContinuousValues) {
     const struct {
         int index;
         int value;
@@ -148,8 +135,7 @@ TEST(VoiceParameters, ContinuousValues)
     }
 }
 
-TEST(VoiceParameters, GlideAtLowRatesStopsAtOneStep)
-{
+TEST(VoiceParameters, GlideAtLowRatesStopsAtOneStep) {
     auto tables = std::make_unique<RateTables>();
     buildRateTables(*tables, 8000);
     VoiceFixture f;
@@ -160,8 +146,7 @@ TEST(VoiceParameters, GlideAtLowRatesStopsAtOneStep)
     EXPECT_LT(f.voice.glideCoef, 1.0f) << "48 kHz keeps the designed coefficient";
 }
 
-TEST(VoiceParameters, SelectsAndSwitches)
-{
+TEST(VoiceParameters, SelectsAndSwitches) {
     VoiceFixture f;
     Voice& v = f.voice;
     applyVoiceParameter(v, f.tables, kFilterEnvelopeSelect, 3, false);
@@ -183,24 +168,21 @@ TEST(VoiceParameters, SelectsAndSwitches)
     }
 }
 
-TEST(Smoothing, SilentVoiceIsWrittenAtOnce)
-{
+TEST(Smoothing, SilentVoiceIsWrittenAtOnce) {
     VoiceFixture f;
     applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 200, true);
     EXPECT_EQ(f.voice.cutoff, 200 * 257);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
 }
 
-TEST(Smoothing, EqualValueMakesNoEntry)
-{
+TEST(Smoothing, EqualValueMakesNoEntry) {
     VoiceFixture f;
     f.strike(60);
     applyVoiceParameter(f.voice, f.tables, kAmpOutput, 255, true);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
 }
 
-TEST(Smoothing, RepeatedChangesRetargetOneEntry)
-{
+TEST(Smoothing, RepeatedChangesRetargetOneEntry) {
     VoiceFixture f;
     f.strike(60);
     applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 100, true);
@@ -210,14 +192,12 @@ TEST(Smoothing, RepeatedChangesRetargetOneEntry)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->next, nullptr);
     EXPECT_EQ(entry->target, 200 * 257);
-    for (int i = 0; i < 40000; ++i)
-        f.frame();
-    EXPECT_NEAR(f.voice.cutoff, 200 * 257, 5); // the float glide may rest just below its target
+    for (int i = 0; i < 40000; ++i) f.frame();
+    EXPECT_NEAR(f.voice.cutoff, 200 * 257, 5);  // the float glide may rest just below its target
     EXPECT_NE(f.voice.smoothing.head, nullptr);
 }
 
-TEST(Smoothing, EntriesKeepCreationOrder)
-{
+TEST(Smoothing, EntriesKeepCreationOrder) {
     VoiceFixture f;
     f.strike(60);
     applyVoiceParameter(f.voice, f.tables, kFilterFrequency, 100, true);
@@ -233,13 +213,11 @@ TEST(Smoothing, EntriesKeepCreationOrder)
     EXPECT_EQ(entry, nullptr);
 }
 
-TEST(Smoothing, UnsmoothedWriteEndsTheEntryWithTheExactValue)
-{
+TEST(Smoothing, UnsmoothedWriteEndsTheEntryWithTheExactValue) {
     VoiceFixture f;
     f.strike(60);
     applyVoiceParameter(f.voice, f.tables, kOscAPulseWidth, 20, true);
-    for (int i = 0; i < 10; ++i)
-        f.frame();
+    for (int i = 0; i < 10; ++i) f.frame();
     applyVoiceParameter(f.voice, f.tables, kOscAPulseWidth, 77, false);
     EXPECT_NE(f.voice.pulseWidthA, 77 << 23);
     f.frame();
@@ -247,16 +225,17 @@ TEST(Smoothing, UnsmoothedWriteEndsTheEntryWithTheExactValue)
     EXPECT_EQ(f.voice.smoothing.head, nullptr);
 }
 
-TEST(Smoothing, AllDestinationsFitThePool)
-{
+TEST(Smoothing, AllDestinationsFitThePool) {
     VoiceFixture f;
     f.strike(60);
-    const int destinations[] = {kAmpOutput, kAmpModulatorDepth, kPanOutput, kPanModulatorDepth, kPitchEnvelopeDepth, kPitchModulatorDepth, kOscAPulseWidth, kWidthEnvelopeDepth, kWidthModulatorDepth, kOscBPulseWidth, kDetuneEnvelopeDepth, kDetuneModulatorDepth, kMixerNoise, kFilterFrequency, kFilterResonance, kFilterEnvelopeDepth, kFilterModulatorDepth, kShaperFrequency, kShaperResonance};
-    for (int index : destinations)
-        applyVoiceParameter(f.voice, f.tables, index, kSquarePatch[index] ^ 0x55, true);
+    const int destinations[] = {
+        kAmpOutput,           kAmpModulatorDepth,    kPanOutput,          kPanModulatorDepth,   kPitchEnvelopeDepth,
+        kPitchModulatorDepth, kOscAPulseWidth,       kWidthEnvelopeDepth, kWidthModulatorDepth, kOscBPulseWidth,
+        kDetuneEnvelopeDepth, kDetuneModulatorDepth, kMixerNoise,         kFilterFrequency,     kFilterResonance,
+        kFilterEnvelopeDepth, kFilterModulatorDepth, kShaperFrequency,    kShaperResonance};
+    for (int index : destinations) applyVoiceParameter(f.voice, f.tables, index, kSquarePatch[index] ^ 0x55, true);
     int entries = 0;
-    for (const SmoothingEntry* e = f.voice.smoothing.head; e; e = e->next)
-        ++entries;
+    for (const SmoothingEntry* e = f.voice.smoothing.head; e; e = e->next) ++entries;
     EXPECT_EQ(entries, 19);
     disposeSmoothing(f.voice);
     EXPECT_EQ(f.voice.smoothing.head, nullptr);

@@ -9,8 +9,8 @@ struct FormatCase {
     int32_t bitCount;
     uint32_t redMask;
     uint32_t colour;
-    uint32_t stored;   // the element written
-    uint32_t readBack; // the colour the element decodes to
+    uint32_t stored;    // the element written
+    uint32_t readBack;  // the colour the element decodes to
 };
 
 TEST(CanvasTest, EveryPixelFormatEncodesAndDecodes) {
@@ -105,7 +105,9 @@ TEST(CanvasTest, PixelsOutsideTheCanvasAreClipped) {
 }
 
 TEST(CanvasTest, BlendWeighsTheExistingPixelByTheParameter) {
-    struct Case { uint32_t below, drawn, mixed; } cases[] = {
+    struct Case {
+        uint32_t below, drawn, mixed;
+    } cases[] = {
         {0x000000, 0xFFFFFF, 0x7E7E7E},
         {0xFFFFFF, 0x000000, 0x7F7F7F},
         {0x01000000, 0x02000000, 0x03000000},  // byte 3 adds up

@@ -50,9 +50,13 @@ TEST(ControlTest, SharedEdgeHitsTheControlAddedLater) {
 }
 
 TEST(ControlTest, SetValueQuantisesToSteps) {
-    struct Case { float v; uint32_t steps; float expected; } cases[] = {
-        {0.5f, 2, 1.0f}, {0.5f, 3, 0.5f}, {0.5f, 0, 0.5f}, {0.49f, 2, 0.0f}, {0.5f, 1, 0.5f},
-        {1.7f, 0, 1.7f},  // no clamping
+    struct Case {
+        float v;
+        uint32_t steps;
+        float expected;
+    } cases[] = {
+        {0.5f, 2, 1.0f},  {0.5f, 3, 0.5f}, {0.5f, 0, 0.5f},
+        {0.49f, 2, 0.0f}, {0.5f, 1, 0.5f}, {1.7f, 0, 1.7f},  // no clamping
     };
     for (const Case& c : cases) {
         Probe* probe = new Probe({0, 0, 1, 1}, c.steps);

@@ -72,7 +72,8 @@ TEST(GoldenTest, PngRoundTripsAndRejectsDamage) {
     RgbImage image;
     image.width = 300;
     image.height = 250;  // over one stored block
-    for (int i = 0; i < image.width * image.height; ++i) image.pixels.push_back(static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF);
+    for (int i = 0; i < image.width * image.height; ++i)
+        image.pixels.push_back(static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF);
     std::vector<uint8_t> bytes = encodePng(image);
     RgbImage back;
     ASSERT_TRUE(decodePng(bytes, back));

@@ -88,7 +88,8 @@ TEST(ButtonTest, TellsTheListenerOnlyOfAReleaseInside) {
     const ButtonCase cases[] = {
         {"click", {{kLeftButton, {20, 15}}, {0, {20, 15}}}, 1},
         {"released outside", {{kLeftButton, {20, 15}}, {kLeftButton, {80, 80}}, {0, {80, 80}}}, 0},
-        {"moved back inside", {{kLeftButton, {20, 15}}, {kLeftButton, {80, 80}}, {kLeftButton, {21, 16}}, {0, {21, 16}}},
+        {"moved back inside",
+         {{kLeftButton, {20, 15}}, {kLeftButton, {80, 80}}, {kLeftButton, {21, 16}}, {0, {21, 16}}},
          1},
     };
     for (const ButtonCase& c : cases) {
@@ -152,7 +153,10 @@ TEST(ToggleTest, ClickReleasedInsideFlipsTheValue) {
 }
 
 TEST(SliderTest, HandleWidthAndDirectModeEnds) {
-    struct Case { uint32_t steps; int32_t handle; } cases[] = {{256, 13}, {2, 60}, {3, 40}};
+    struct Case {
+        uint32_t steps;
+        int32_t handle;
+    } cases[] = {{256, 13}, {2, 60}, {3, 40}};
     for (const Case& c : cases) {
         EditorFixture f;
         RecordingListener listener;
@@ -174,8 +178,8 @@ TEST(SliderTest, ShiftMovesHalfAStepPerPixelFromTheLastDirectPosition) {
     RecordingListener listener;
     Slider* slider = f.add(new Slider({0, 0, 120, 13}, &listener, 3, 256));
     f.window.play({
-        {kLeftButton, {59, 5}},                // direct: (59 - 6.5) / 105 = 0.5, step 128
-        {kLeftButton | kShiftKey, {79, 5}},    // 128/255 + 20 / 512, step 138
+        {kLeftButton, {59, 5}},              // direct: (59 - 6.5) / 105 = 0.5, step 128
+        {kLeftButton | kShiftKey, {79, 5}},  // 128/255 + 20 / 512, step 138
         {0, {79, 5}},
     });
     EXPECT_TRUE(slider->mouseDown(f.context(), {30, 5}));

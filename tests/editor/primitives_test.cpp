@@ -155,7 +155,10 @@ TEST(PrimitivesTest, RaisedIsLightAtTheTopLeftAndSunkenDark) {
 }
 
 TEST(PrimitivesTest, NarrowGlyphMapping) {
-    struct Case { const char* text; std::string narrow; } cases[] = {
+    struct Case {
+        const char* text;
+        std::string narrow;
+    } cases[] = {
         {"Filter", "\x19\x85\x88\x90\x18\x8E"},
         {"2 z", "\x0C \x96"},
         {"a0-9_Gf", "\x14\x0A-\x13_\x83\x19"},
@@ -169,7 +172,10 @@ TEST(PrimitivesTest, NarrowGlyphMapping) {
 }
 
 TEST(PrimitivesTest, FontHoldsTheFixedGlyphs) {
-    struct Case { unsigned code; uint8_t rows[8]; } cases[] = {
+    struct Case {
+        unsigned code;
+        uint8_t rows[8];
+    } cases[] = {
         {'A', {0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x00}},
         {'g', {0x00, 0x00, 0xDC, 0x66, 0x66, 0x7C, 0x60, 0x3E}},
         {0x0A, {0x00, 0x3C, 0x24, 0x24, 0x24, 0x24, 0x3C, 0x00}},

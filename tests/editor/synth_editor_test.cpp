@@ -52,7 +52,22 @@ TEST(SynthEditorTest, PagesPlaceEveryGroupAndSlider) {
         {{"Notelogic", "Synthesizer"}, {12, 80}},
     };
     // The first parameter of every group, and the end of the table.
-    const int groupStarts[] = {param::kAmpOutput, param::kPanOutput, param::kGlideSwitch, param::kOscAWaveform, param::kWidthEnvelopeSelect, param::kOscBWaveform, param::kDetuneEnvelopeSelect, param::kMixerOscA, param::kFilterMode, param::kShaperMode, param::kEnvAAttack, param::kEnvBAttack, param::kModASpeed, param::kModBSpeed, param::kNotelogic, kParamCount};
+    const int groupStarts[] = {param::kAmpOutput,
+                               param::kPanOutput,
+                               param::kGlideSwitch,
+                               param::kOscAWaveform,
+                               param::kWidthEnvelopeSelect,
+                               param::kOscBWaveform,
+                               param::kDetuneEnvelopeSelect,
+                               param::kMixerOscA,
+                               param::kFilterMode,
+                               param::kShaperMode,
+                               param::kEnvAAttack,
+                               param::kEnvBAttack,
+                               param::kModASpeed,
+                               param::kModBSpeed,
+                               param::kNotelogic,
+                               kParamCount};
     SynthEditorFixture f;
     std::vector<Panel*> groups;
     for (int32_t n = 0; n < kEditorPageCount; ++n) {
@@ -125,7 +140,8 @@ TEST(SynthEditorTest, ClearResetsTheCurrentProgram) {
     EXPECT_TRUE(f.click(kClear));
     EXPECT_EQ(f.statusLine(0), "Cleared Program!");
     EXPECT_EQ(f.statusLine(1), "#5");
-    const float fresh = static_cast<float>(parameterDefault(param::kAmpOutput)) / static_cast<float>(parameterSteps(param::kAmpOutput) - 1);
+    const float fresh = static_cast<float>(parameterDefault(param::kAmpOutput)) /
+                        static_cast<float>(parameterSteps(param::kAmpOutput) - 1);
     EXPECT_FLOAT_EQ(f.plugin->getParameter(param::kAmpOutput), fresh);
     EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpOutput)->value, fresh);
     EXPECT_EQ(f.hostCalls(audioMasterBeginEdit, kClearTag), 1);
@@ -285,7 +301,8 @@ TEST(SynthEditorTest, SetParameterReachesOnlyExistingSliders) {
     f.editor->setParameter(80, 1.0f);
     f.editor->setParameter(-1, 1.0f);
     f.editor->setParameter(param::kAmpModulatorDepth, 1.0f - before);
-    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth)->value, before) << "the slider takes the value at the next update";
+    EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth)->value, before)
+        << "the slider takes the value at the next update";
     f.editor->update();
     EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kAmpModulatorDepth)->value, 1.0f - before);
     EXPECT_TRUE(f.editor->parameterControl(param::kAmpModulatorDepth)->dirty);

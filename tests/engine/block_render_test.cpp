@@ -16,22 +16,19 @@ struct Buffers {
     std::vector<float> left, right;
 };
 
-bool anyNonZero(const std::vector<float>& samples, size_t from, size_t to)
-{
+bool anyNonZero(const std::vector<float>& samples, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
-        if (samples[i] != 0)
-            return true;
+        if (samples[i] != 0) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Every float whose magnitude takes the exact form (2^-40 to 2^40, both signs), in buffers of consecutive bit
 // patterns: runs of four take the vector form, the tails the scalar one.
-TEST(BlockRender, LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm)
-{
+TEST(BlockRender, LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm) {
     constexpr uint32_t kFirst = (127 - 40) << 23, kEnd = (127 + 40) << 23, kBuffer = 4093;
     constexpr uint64_t kPatterns = 2ull * (kEnd - kFirst);
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
@@ -57,16 +54,15 @@ TEST(BlockRender, LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm)
             }
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
     for (unsigned w = 0; w < workers; ++w)
         EXPECT_EQ(mismatches[w], 0u) << "first expected 0x" << std::hex << firstMismatch[w];
 }
 
-TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne)
-{
+TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = {0.5f, -0.0f, 0x1p-41f, -0x1p-41f, 1e-45f, 0x1p40f, -3e38f, inf, -inf, nan, 2.0f, -0.25f, 0.0f};
+    const float values[] = {0.5f, -0.0f, 0x1p-41f, -0x1p-41f, 1e-45f, 0x1p40f, -3e38f,
+                            inf,  -inf,  nan,      2.0f,      -0.25f, 0.0f};
     std::vector<float> buffer(std::begin(values), std::end(values));
     limitSamples(buffer.data(), static_cast<int32_t>(buffer.size()));
     for (size_t i = 0; i < buffer.size(); ++i)
@@ -74,8 +70,7 @@ TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne)
     EXPECT_TRUE(sameBits(buffer[1], 0.0f)) << "-0 comes back as +0";
 }
 
-TEST_F(EngineTest, EmptyBlockChangesNothing)
-{
+TEST_F(EngineTest, EmptyBlockChangesNothing) {
     engine().handleMidiMessage(noteOnMessage(60));
     Buffers buffers(4, 2.0f);
     const uint32_t phase = voice(7).modA.phase;
@@ -87,8 +82,7 @@ TEST_F(EngineTest, EmptyBlockChangesNothing)
     EXPECT_EQ(voice(0).envA.idleCount, idle);
 }
 
-TEST_F(EngineTest, ClipLimitsWholeBufferEvenWhenSilent)
-{
+TEST_F(EngineTest, ClipLimitsWholeBufferEvenWhenSilent) {
     Buffers buffers(3);
     buffers.left = {2.0f, -2.0f, 0.5f};
     buffers.right = {0.99f, -0.25f, 1.0e6f};
@@ -97,18 +91,16 @@ TEST_F(EngineTest, ClipLimitsWholeBufferEvenWhenSilent)
     EXPECT_EQ(buffers.right, (std::vector<float>{0.99f, -0.25f, 0.99f}));
 }
 
-TEST_F(EngineTest, UnclippedOutputPassesAboveFullScale)
-{
+TEST_F(EngineTest, UnclippedOutputPassesAboveFullScale) {
     engine().setClipOutput(false);
     Buffers buffers(2, 1.5f);
     engine().renderBlock(buffers.left.data(), buffers.right.data(), 2);
     EXPECT_EQ(buffers.left, (std::vector<float>{1.5f, 1.5f}));
 }
 
-TEST_F(EngineTest, FinishedVoiceFallsSilentAndLeavesTargets)
-{
+TEST_F(EngineTest, FinishedVoiceFallsSilentAndLeavesTargets) {
     engine().setClipOutput(false);
-    engine().programs().program(0).value(param::kEnvARelease) = 0; // fastest release
+    engine().programs().program(0).value(param::kEnvARelease) = 0;  // fastest release
     engine().handleMidiMessage(noteOnMessage(60));
     render(512);
     engine().handleMidiMessage(noteOffMessage(60));
@@ -123,12 +115,10 @@ TEST_F(EngineTest, FinishedVoiceFallsSilentAndLeavesTargets)
     EXPECT_EQ(voice(7).outputLevel, 10 << 23);
     EXPECT_EQ(voice(7).cutoff, 90 * 257);
     EXPECT_NE(buffers.left[0], 0.25f);
-    for (int32_t i = kFrames / 2; i < kFrames; ++i)
-        ASSERT_EQ(buffers.left[i], 0.25f) << "frame " << i;
+    for (int32_t i = kFrames / 2; i < kFrames; ++i) ASSERT_EQ(buffers.left[i], 0.25f) << "frame " << i;
 }
 
-TEST_F(EngineTest, IdleVoiceKeepsModulatorRunning)
-{
+TEST_F(EngineTest, IdleVoiceKeepsModulatorRunning) {
     const uint32_t phase = voice(3).modA.phase;
     const uint32_t increment = static_cast<uint32_t>(voice(3).modA.increment);
     ASSERT_NE(increment, 0u);
@@ -138,16 +128,15 @@ TEST_F(EngineTest, IdleVoiceKeepsModulatorRunning)
 }
 
 // With one voice the voice-major order is frame order, so the block size must not show in the output.
-TEST(BlockRender, BlockSizeDoesNotChangeOutput)
-{
+TEST(BlockRender, BlockSizeDoesNotChangeOutput) {
     constexpr int32_t kFrames = 3000, kReleaseFrame = 1000;
     const int32_t blockSizes[] = {1, 7, 300, kFrames};
     std::vector<float> reference;
     for (int32_t blockSize : blockSizes) {
         auto engine = std::make_unique<SynthEngine>();
         engine->setParameterValue(param::kNotelogic, 0, 0);
-        engine->setParameterValue(param::kMixerNoise, 200, 0); // noise into the mix
-        engine->setParameterValue(param::kEnvARelease, 20, 0); // a release that ends inside the run
+        engine->setParameterValue(param::kMixerNoise, 200, 0);  // noise into the mix
+        engine->setParameterValue(param::kEnvARelease, 20, 0);  // a release that ends inside the run
         engine->setParameterValue(param::kVolume, 255, 0);
         engine->handleMidiMessage(noteOnMessage(48));
         std::vector<float> left(kFrames), right(kFrames);

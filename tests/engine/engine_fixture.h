@@ -8,8 +8,7 @@
 #include "engine/synth_engine.h"
 
 // MIDI words as the shell hands them over: status, then the two data bytes.
-inline uint32_t midiMessage(uint32_t status, uint32_t first, uint32_t second = 0)
-{
+inline uint32_t midiMessage(uint32_t status, uint32_t first, uint32_t second = 0) {
     return status | first << 8 | second << 16;
 }
 inline uint32_t noteOnMessage(uint32_t note, uint32_t velocity = 100) { return midiMessage(0x90, note, velocity); }
@@ -25,8 +24,7 @@ protected:
     // The voice the key was last given to, or -1.
     int voiceOf(int note) const { return ownedEngine->notes().noteToVoice[note] - 1; }
 
-    void render(int32_t frames)
-    {
+    void render(int32_t frames) {
         auto left = std::make_unique<float[]>(frames), right = std::make_unique<float[]>(frames);
         ownedEngine->renderBlock(left.get(), right.get(), frames);
     }

@@ -8,16 +8,14 @@ namespace {
 
 constexpr float kSmallestTune = static_cast<float>(1.0L / (255.0L * 255.0L));
 
-float expectedPitchTarget(const SynthEngine& engine, float pitch)
-{
+float expectedPitchTarget(const SynthEngine& engine, float pitch) {
     const RateTables& t = engine.tables();
     return static_cast<float>(static_cast<long double>(power(t.semitoneRatio, pitch)) * t.baseFrequency / t.sampleRate);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(EngineTest, NewEngineIsPolyEightAtDefaultSettings)
-{
+TEST_F(EngineTest, NewEngineIsPolyEightAtDefaultSettings) {
     EXPECT_EQ(engine().voiceCount(), 8);
     EXPECT_EQ(engine().notes().noteMode, NoteBookkeeping::kPoly);
     EXPECT_EQ(engine().notes().polyVoiceCount, 8);
@@ -29,8 +27,7 @@ TEST_F(EngineTest, NewEngineIsPolyEightAtDefaultSettings)
     EXPECT_TRUE(engine().clipOutput());
     EXPECT_EQ(engine().currentProgram(), 0);
     const uint8_t defaults[] = {11, 32, 128, 96, 1, 0, 128, 128};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(engine().globalValues()[i], defaults[i]) << "global " << 72 + i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(engine().globalValues()[i], defaults[i]) << "global " << 72 + i;
     // Volume 96 is -18.55 dB on the six-decibels-per-doubling scale.
     EXPECT_NEAR(voice(0).masterGain / 2147483648.0, 0.1173, 0.0001);
     for (int v = 0; v < 8; ++v) {
@@ -39,8 +36,7 @@ TEST_F(EngineTest, NewEngineIsPolyEightAtDefaultSettings)
     }
 }
 
-TEST_F(EngineTest, NotelogicSelectsModeAndPool)
-{
+TEST_F(EngineTest, NotelogicSelectsModeAndPool) {
     struct Row {
         int step;
         uint8_t mode;
@@ -52,7 +48,7 @@ TEST_F(EngineTest, NotelogicSelectsModeAndPool)
         {3, NoteBookkeeping::kMono, NoteBookkeeping::kOldest, 1},
         {4, NoteBookkeeping::kPoly, -1, 1},
         {19, NoteBookkeeping::kPoly, -1, 16},
-        {40, NoteBookkeeping::kPoly, -1, 16}, // beyond the step range: the pool holds 16 at most
+        {40, NoteBookkeeping::kPoly, -1, 16},  // beyond the step range: the pool holds 16 at most
     };
     for (const Row& row : rows) {
         setNotelogic(row.step);
@@ -65,8 +61,7 @@ TEST_F(EngineTest, NotelogicSelectsModeAndPool)
     }
 }
 
-TEST_F(EngineTest, NotelogicEndsNotesAndLoadsVoiceZerosProgram)
-{
+TEST_F(EngineTest, NotelogicEndsNotesAndLoadsVoiceZerosProgram) {
     engine().programs().program(6).value(param::kAmpOutput) = 77;
     engine().loadProgramIntoVoice(0, 6);
     engine().handleMidiMessage(noteOnMessage(60));
@@ -79,8 +74,7 @@ TEST_F(EngineTest, NotelogicEndsNotesAndLoadsVoiceZerosProgram)
     EXPECT_EQ(voice(0).outputLevel, 77 << 23);
 }
 
-TEST_F(EngineTest, TuneStepsAndPitchRefresh)
-{
+TEST_F(EngineTest, TuneStepsAndPitchRefresh) {
     const struct {
         int step;
         float tune;
@@ -95,8 +89,7 @@ TEST_F(EngineTest, TuneStepsAndPitchRefresh)
     EXPECT_EQ(voice(7).pitchTarget, expectedPitchTarget(engine(), 59.0f));
 }
 
-TEST_F(EngineTest, TransposeShiftsSoundingVoices)
-{
+TEST_F(EngineTest, TransposeShiftsSoundingVoices) {
     engine().handleMidiMessage(noteOnMessage(60));
     engine().setParameterValue(param::kTranspose, 44, 0);
     EXPECT_EQ(engine().transpose(), 12.0f);
@@ -104,21 +97,17 @@ TEST_F(EngineTest, TransposeShiftsSoundingVoices)
     EXPECT_EQ(voice(7).keyPosition, (72 - 48) * 32);
 }
 
-TEST_F(EngineTest, VolumeEndsOfRange)
-{
+TEST_F(EngineTest, VolumeEndsOfRange) {
     engine().setParameterValue(param::kVolume, 0, 0);
-    for (int v = 0; v < engine().voiceCount(); ++v)
-        EXPECT_EQ(voice(v).masterGain, 0) << "voice " << v;
+    for (int v = 0; v < engine().voiceCount(); ++v) EXPECT_EQ(voice(v).masterGain, 0) << "voice " << v;
     engine().setParameterValue(param::kVolume, 255, 0);
-    for (int v = 0; v < engine().voiceCount(); ++v)
-        EXPECT_EQ(voice(v).masterGain, 2147483647) << "voice " << v;
+    for (int v = 0; v < engine().voiceCount(); ++v) EXPECT_EQ(voice(v).masterGain, 2147483647) << "voice " << v;
     // A rebuilt pool takes the stored volume again.
     setNotelogic(19);
     EXPECT_EQ(voice(15).masterGain, 2147483647);
 }
 
-TEST_F(EngineTest, BendRangeChangeKeepsHeldBend)
-{
+TEST_F(EngineTest, BendRangeChangeKeepsHeldBend) {
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(midiMessage(0xE0, 0, 0));
     const float pitch = voice(7).pitchTarget;
@@ -130,8 +119,7 @@ TEST_F(EngineTest, BendRangeChangeKeepsHeldBend)
     EXPECT_EQ(engine().bend(), -12.0f);
 }
 
-TEST_F(EngineTest, SameSampleRateChangesNothing)
-{
+TEST_F(EngineTest, SameSampleRateChangesNothing) {
     engine().handleMidiMessage(noteOnMessage(60));
     render(16);
     const int32_t level = voice(7).envA.level;
@@ -141,18 +129,17 @@ TEST_F(EngineTest, SameSampleRateChangesNothing)
     EXPECT_EQ(voiceOf(60), 7);
 }
 
-TEST_F(EngineTest, UnusableSampleRatesAreIgnored)
-{
+TEST_F(EngineTest, UnusableSampleRatesAreIgnored) {
     engine().handleMidiMessage(noteOnMessage(60));
-    for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float rate :
+         {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         engine().setSampleRate(rate);
         EXPECT_EQ(engine().sampleRate(), 48000.0f) << rate;
         EXPECT_TRUE(engine().isVoiceSounding(7)) << rate;
     }
 }
 
-TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram)
-{
+TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram) {
     engine().programs().program(3).value(param::kAmpOutput) = 100;
     engine().selectProgram(3);
     engine().handleMidiMessage(noteOnMessage(60));
@@ -173,8 +160,7 @@ TEST_F(EngineTest, NewSampleRateSilencesAndKeepsCurrentProgram)
     EXPECT_EQ(voice(v).pitchTarget, expectedPitchTarget(engine(), static_cast<float>(67.0L + kSmallestTune)));
 }
 
-TEST_F(EngineTest, NegativeProgramOnlyReloads)
-{
+TEST_F(EngineTest, NegativeProgramOnlyReloads) {
     engine().selectProgram(5);
     engine().programs().program(5).value(param::kAmpOutput) = 20;
     engine().loadProgramIntoVoice(2, 9);
@@ -186,10 +172,9 @@ TEST_F(EngineTest, NegativeProgramOnlyReloads)
     }
 }
 
-TEST_F(EngineTest, ProgramParameterStoresAndReachesItsVoices)
-{
+TEST_F(EngineTest, ProgramParameterStoresAndReachesItsVoices) {
     engine().loadProgramIntoVoice(3, 1);
-    engine().setParameterValue(param::kPanOutput, 17, 129); // program numbers wrap at 128
+    engine().setParameterValue(param::kPanOutput, 17, 129);  // program numbers wrap at 128
     EXPECT_EQ(engine().getParameterValue(param::kPanOutput, 1), 17);
     EXPECT_EQ(engine().programs().program(1).value(param::kPanOutput), 17);
     EXPECT_EQ(engine().getParameterValue(param::kPanOutput, 0), 128);
@@ -199,8 +184,7 @@ TEST_F(EngineTest, ProgramParameterStoresAndReachesItsVoices)
     EXPECT_EQ(voice(4).panPosition, 128 << 8);
 }
 
-TEST_F(EngineTest, ProgramParameterGlidesOnSoundingVoice)
-{
+TEST_F(EngineTest, ProgramParameterGlidesOnSoundingVoice) {
     engine().handleMidiMessage(noteOnMessage(60));
     engine().setParameterValue(param::kAmpOutput, 10, 0);
     EXPECT_EQ(voice(7).outputLevel, 255 << 23);
@@ -210,8 +194,7 @@ TEST_F(EngineTest, ProgramParameterGlidesOnSoundingVoice)
     EXPECT_LT(voice(7).outputLevel, 255 << 23);
 }
 
-TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored)
-{
+TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored) {
     engine().setParameterValue(param::kVelocityScale, 300, 0);
     EXPECT_EQ(engine().getParameterValue(param::kVelocityScale, 0), 300 & 255);
     engine().setParameterValue(80, 5, 0);
@@ -220,8 +203,7 @@ TEST_F(EngineTest, GlobalParametersReadBackAndOutOfRangeIgnored)
     EXPECT_EQ(engine().programs().program(0).value(param::kAmpOutput), 255);
 }
 
-TEST_F(EngineTest, ResetRestoresGlobalDefaults)
-{
+TEST_F(EngineTest, ResetRestoresGlobalDefaults) {
     engine().setParameterValue(param::kTranspose, 40, 0);
     engine().setParameterValue(param::kNotelogic, 2, 0);
     engine().handleMidiMessage(midiMessage(0xE0, 0, 0));

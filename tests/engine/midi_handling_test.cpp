@@ -1,7 +1,6 @@
 #include "engine_fixture.h"
 
-TEST_F(EngineTest, NoteOnWithVelocityZeroReleases)
-{
+TEST_F(EngineTest, NoteOnWithVelocityZeroReleases) {
     engine().handleMidiMessage(noteOnMessage(60));
     ASSERT_TRUE(engine().isVoiceGateOn(7));
     engine().handleMidiMessage(noteOnMessage(60, 0));
@@ -9,16 +8,14 @@ TEST_F(EngineTest, NoteOnWithVelocityZeroReleases)
     EXPECT_EQ(voice(7).envA.stage, Envelope::kRelease);
 }
 
-TEST_F(EngineTest, NoteNumbersOutsideOneTo127AreDropped)
-{
+TEST_F(EngineTest, NoteNumbersOutsideOneTo127AreDropped) {
     engine().handleMidiMessage(noteOnMessage(0));
     engine().handleMidiMessage(midiMessage(0x90, 0x80, 100));
     EXPECT_EQ(engine().countSoundingVoices(), 0);
     EXPECT_EQ(engine().notes().nextVoice, 0);
 }
 
-TEST_F(EngineTest, EveryChannelPlaysAlike)
-{
+TEST_F(EngineTest, EveryChannelPlaysAlike) {
     engine().handleMidiMessage(midiMessage(0x99, 60, 100));
     EXPECT_EQ(voiceOf(60), 7);
     EXPECT_TRUE(engine().isVoiceGateOn(7));
@@ -26,8 +23,7 @@ TEST_F(EngineTest, EveryChannelPlaysAlike)
     EXPECT_FALSE(engine().isVoiceGateOn(7));
 }
 
-TEST_F(EngineTest, PitchBendValues)
-{
+TEST_F(EngineTest, PitchBendValues) {
     const struct {
         uint32_t low, high;
         float bend;
@@ -41,24 +37,20 @@ TEST_F(EngineTest, PitchBendValues)
     EXPECT_EQ(voice(7).keyPosition, (58 - 48) * 32);
 }
 
-TEST_F(EngineTest, AllNotesOffSilencesHeldChord)
-{
+TEST_F(EngineTest, AllNotesOffSilencesHeldChord) {
     for (uint32_t controller : {123u, 126u}) {
-        for (int note : {60, 64, 67})
-            engine().handleMidiMessage(noteOnMessage(note));
+        for (int note : {60, 64, 67}) engine().handleMidiMessage(noteOnMessage(note));
         render(32);
         engine().handleMidiMessage(midiMessage(0xB0, controller, 0));
         EXPECT_EQ(engine().countSoundingVoices(), 0) << controller;
         EXPECT_EQ(voiceOf(60), -1) << controller;
-        for (int note : {60, 64, 67})
-            engine().handleMidiMessage(noteOffMessage(note));
+        for (int note : {60, 64, 67}) engine().handleMidiMessage(noteOffMessage(note));
         EXPECT_EQ(engine().countSoundingVoices(), 0) << controller;
         EXPECT_EQ(engine().notes().noteMode, NoteBookkeeping::kPoly) << controller;
     }
 }
 
-TEST_F(EngineTest, UnhandledMessagesChangeNothing)
-{
+TEST_F(EngineTest, UnhandledMessagesChangeNothing) {
     engine().handleMidiMessage(noteOnMessage(60));
     const uint32_t messages[] = {
         midiMessage(0xB0, 7, 0),     // volume
@@ -78,16 +70,14 @@ TEST_F(EngineTest, UnhandledMessagesChangeNothing)
     }
 }
 
-TEST_F(EngineTest, ProgramChangeLeavesHostProgramValues)
-{
+TEST_F(EngineTest, ProgramChangeLeavesHostProgramValues) {
     engine().setParameterValue(param::kAmpOutput, 200, 0);
     engine().programs().program(5).value(param::kAmpOutput) = 50;
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(midiMessage(0xC0, 5));
     EXPECT_EQ(engine().currentProgram(), 5);
     EXPECT_EQ(engine().getParameterValue(param::kAmpOutput, 0), 200);
-    for (int v = 0; v < engine().voiceCount(); ++v)
-        EXPECT_EQ(voice(v).program, 5) << "voice " << v;
+    for (int v = 0; v < engine().voiceCount(); ++v) EXPECT_EQ(voice(v).program, 5) << "voice " << v;
     // The sounding note goes on with the new program's settings.
     EXPECT_TRUE(engine().isVoiceGateOn(7));
     EXPECT_EQ(voice(7).outputLevel, 50 << 23);

@@ -11,19 +11,17 @@ protected:
     void press(int note) { engine().handleMidiMessage(noteOnMessage(note)); }
     void lift(int note) { engine().handleMidiMessage(noteOffMessage(note)); }
     // Marks the envelopes as past the attack so that a retrigger shows.
-    void settle()
-    {
+    void settle() {
         voice(0).envA.stage = Envelope::kSustain;
         voice(0).envB.stage = Envelope::kSustain;
     }
 };
 
-} // namespace
+}  // namespace
 
 // Each priority picks its note from the held keys, moves legato between them without retriggering,
 // and releases the voice with the last key.
-TEST_F(MonoTest, PriorityPicksTheNoteAndMovesLegato)
-{
+TEST_F(MonoTest, PriorityPicksTheNoteAndMovesLegato) {
     // A positive key is pressed, a negative one lifted; each step names the note then sounding.
     struct Step {
         int key;
@@ -64,16 +62,14 @@ TEST_F(MonoTest, PriorityPicksTheNoteAndMovesLegato)
             for (size_t i = 0; i < held.size(); ++i)
                 EXPECT_EQ(engine().notes().heldPosition[held[i]], i + 1) << "key " << held[i];
         }
-        for (int key : held)
-            lift(key);
+        for (int key : held) lift(key);
         EXPECT_FALSE(engine().isVoiceGateOn(0));
         EXPECT_EQ(voice(0).envA.stage, Envelope::kRelease);
         EXPECT_EQ(engine().notes().heldCount, 0);
     }
 }
 
-TEST_F(MonoTest, RepeatedKeyNeedsOneReleasePerStrike)
-{
+TEST_F(MonoTest, RepeatedKeyNeedsOneReleasePerStrike) {
     usePriority(NoteBookkeeping::kNewest);
     press(60);
     press(60);
@@ -84,8 +80,7 @@ TEST_F(MonoTest, RepeatedKeyNeedsOneReleasePerStrike)
     EXPECT_FALSE(engine().isVoiceGateOn(0));
 }
 
-TEST_F(MonoTest, ReleaseOfUnstruckKeyReleasesVoiceAgain)
-{
+TEST_F(MonoTest, ReleaseOfUnstruckKeyReleasesVoiceAgain) {
     usePriority(NoteBookkeeping::kLowest);
     press(60);
     lift(60);
@@ -99,11 +94,9 @@ TEST_F(MonoTest, ReleaseOfUnstruckKeyReleasesVoiceAgain)
     EXPECT_EQ(engine().voiceNote(0), 60.0f);
 }
 
-TEST_F(MonoTest, FullStackIgnoresFurtherKeys)
-{
+TEST_F(MonoTest, FullStackIgnoresFurtherKeys) {
     usePriority(NoteBookkeeping::kNewest);
-    for (int i = 0; i < NoteBookkeeping::kHeldCapacity; ++i)
-        press(1 + i % 100);
+    for (int i = 0; i < NoteBookkeeping::kHeldCapacity; ++i) press(1 + i % 100);
     EXPECT_EQ(engine().notes().heldCount, 128);
     press(120);
     EXPECT_EQ(engine().notes().heldCount, 128);
@@ -111,8 +104,7 @@ TEST_F(MonoTest, FullStackIgnoresFurtherKeys)
     EXPECT_EQ(engine().voiceNote(0), 28.0f);
 }
 
-TEST_F(EngineTest, PolyStealsByRotatingCounter)
-{
+TEST_F(EngineTest, PolyStealsByRotatingCounter) {
     setNotelogic(5);
     const int a = 60, b = 62, c = 64, d = 65;
     const struct {
@@ -130,10 +122,8 @@ TEST_F(EngineTest, PolyStealsByRotatingCounter)
     EXPECT_EQ(engine().notes().nextVoice, 0);
 }
 
-TEST_F(EngineTest, PolyTakesRingingVoiceBeforeStealing)
-{
-    for (int i = 0; i < 8; ++i)
-        engine().handleMidiMessage(noteOnMessage(60 + i));
+TEST_F(EngineTest, PolyTakesRingingVoiceBeforeStealing) {
+    for (int i = 0; i < 8; ++i) engine().handleMidiMessage(noteOnMessage(60 + i));
     render(64);
     EXPECT_EQ(voiceOf(62), 5);
     engine().handleMidiMessage(noteOffMessage(62));
@@ -148,8 +138,7 @@ TEST_F(EngineTest, PolyTakesRingingVoiceBeforeStealing)
     EXPECT_EQ(voiceOf(81), 0);
 }
 
-TEST_F(EngineTest, RingingNoteRetriggersItsOwnVoice)
-{
+TEST_F(EngineTest, RingingNoteRetriggersItsOwnVoice) {
     engine().handleMidiMessage(noteOnMessage(60));
     engine().handleMidiMessage(noteOnMessage(62));
     engine().handleMidiMessage(noteOnMessage(64));
@@ -168,8 +157,7 @@ TEST_F(EngineTest, RingingNoteRetriggersItsOwnVoice)
     EXPECT_FALSE(engine().isVoiceSounding(3));
 }
 
-TEST_F(EngineTest, TriggerCopiesGlideFromLastVoice)
-{
+TEST_F(EngineTest, TriggerCopiesGlideFromLastVoice) {
     engine().programs().program(0).value(param::kGlideSwitch) = 1;
     engine().selectProgram(0);
     engine().handleMidiMessage(noteOnMessage(60));
@@ -182,8 +170,7 @@ TEST_F(EngineTest, TriggerCopiesGlideFromLastVoice)
     EXPECT_EQ(engine().notes().lastVoice, 6);
 }
 
-TEST_F(EngineTest, FilterStrikeAndClear)
-{
+TEST_F(EngineTest, FilterStrikeAndClear) {
     voice(7).filterHigh = voice(7).filterBand = voice(7).shaperDc = 99;
     engine().startVoiceNote(7, 60, true);
     EXPECT_EQ(voice(7).filterHigh, 0);
@@ -200,16 +187,15 @@ TEST_F(EngineTest, FilterStrikeAndClear)
     EXPECT_EQ(voice(7).filterLow, 0);
 }
 
-TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly)
-{
+TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly) {
     struct Row {
         int scale, offset, velocity, stored, expected;
     };
     const Row rows[] = {
-        {255, 127, 127, 0, 253},   // (127/64)·(256/255)·127 + 0.5, truncated
-        {255, 127, 127, 2, 255},   // limited to steps − 1
-        {128, 128, 127, 100, 102}, // the default offset adds 255/127 + 0.5
-        {0, 0, 127, 200, 0},       // limited to 0
+        {255, 127, 127, 0, 253},    // (127/64)·(256/255)·127 + 0.5, truncated
+        {255, 127, 127, 2, 255},    // limited to steps − 1
+        {128, 128, 127, 100, 102},  // the default offset adds 255/127 + 0.5
+        {0, 0, 127, 200, 0},        // limited to 0
     };
     engine().setParameterValue(param::kVelocityRoute, 1, 0);
     for (const Row& row : rows) {
@@ -226,9 +212,8 @@ TEST_F(EngineTest, VelocityRouteOffsetsVoiceOnly)
     EXPECT_EQ(voice(7).outputLevel, 200 << 23);
 }
 
-TEST_F(EngineTest, GateFollowingVoiceSoundsUntilGateLevelFalls)
-{
-    engine().programs().program(0).value(param::kAmpEnvelopeSelect) = 0; // amplitude from the gate
+TEST_F(EngineTest, GateFollowingVoiceSoundsUntilGateLevelFalls) {
+    engine().programs().program(0).value(param::kAmpEnvelopeSelect) = 0;  // amplitude from the gate
     engine().handleMidiMessage(noteOnMessage(60));
     render(256);
     engine().handleMidiMessage(noteOffMessage(60));

@@ -3,8 +3,7 @@
 #include "engine_fixture.h"
 #include "support/allocation_counter.h"
 
-TEST_F(EngineTest, AudioPathDoesNotAllocate)
-{
+TEST_F(EngineTest, AudioPathDoesNotAllocate) {
     setNotelogic(19);
     engine().setParameterValue(param::kMixerNoise, 120, 0);
     engine().setParameterValue(param::kFilterMode, kFilterLow, 0);
@@ -13,10 +12,9 @@ TEST_F(EngineTest, AudioPathDoesNotAllocate)
     std::vector<float> left(512), right(512);
 
     startCountingAllocations();
-    for (int note = 40; note < 56; ++note)
-        engine().handleMidiMessage(noteOnMessage(note));
+    for (int note = 40; note < 56; ++note) engine().handleMidiMessage(noteOnMessage(note));
     for (int block = 0; block < 8; ++block) {
-        engine().setParameterValue(param::kFilterFrequency, 100 + block, 0); // smoothed cutoff on every sounding voice
+        engine().setParameterValue(param::kFilterFrequency, 100 + block, 0);  // smoothed cutoff on every sounding voice
         engine().renderBlock(left.data(), right.data(), 512);
         engine().handleMidiMessage(noteOffMessage(40 + block));
     }

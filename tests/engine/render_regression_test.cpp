@@ -21,26 +21,21 @@ struct PhraseCase {
 // FNV-1a over the bits of every left and right sample of a phrase: chords that overlap, releases, voices
 // that fall silent and start again, rendered in blocks of changing size, some longer than the noise that
 // voices side by side draw at once.
-uint64_t phraseHash(const PhraseCase& c)
-{
+uint64_t phraseHash(const PhraseCase& c) {
     auto engine = std::make_unique<SynthEngine>();
     engine->setParameterValue(param::kNotelogic, c.voices + 3, 0);
     engine->setParameterValue(param::kVolume, 200, 0);
-    for (const auto& [index, value] : c.changes)
-        engine->setParameterValue(index, value, 0);
+    for (const auto& [index, value] : c.changes) engine->setParameterValue(index, value, 0);
     engine->selectProgram(0);
     uint64_t hash = 0xCBF29CE484222325u;
     std::vector<float> left(2500), right(2500);
     const int32_t blockSizes[] = {512, 37, 700, 1, 256, 129, 2500};
     for (int block = 0; block < 240; ++block) {
         if (block % 24 == 0)
-            for (int n = 0; n < 5; ++n)
-                engine->handleMidiMessage(noteOnMessage(36 + 7 * n + block / 24));
+            for (int n = 0; n < 5; ++n) engine->handleMidiMessage(noteOnMessage(36 + 7 * n + block / 24));
         if (block % 24 == 9)
-            for (int n = 0; n < 5; ++n)
-                engine->handleMidiMessage(noteOffMessage(36 + 7 * n + block / 24));
-        if (block == 100)
-            engine->setParameterValue(param::kFilterFrequency, 180, 0);
+            for (int n = 0; n < 5; ++n) engine->handleMidiMessage(noteOffMessage(36 + 7 * n + block / 24));
+        if (block == 100) engine->setParameterValue(param::kFilterFrequency, 180, 0);
         // A modulator that nothing read until now starts to steer the pitch.
         if (block == 150) {
             engine->setParameterValue(param::kPitchModulatorSelect, 2, 0);
@@ -64,9 +59,27 @@ uint64_t phraseHash(const PhraseCase& c)
     return hash;
 }
 
-const PatchChanges kHeavyPatch = {{param::kOscAWaveform, 1}, {param::kOscBWaveform, 2}, {param::kOscSyncMode, 1}, {param::kMixerRingmod, 0}, {param::kMixerNoise, 128}, {param::kFilterMode, 1}, {param::kFilterResonance, 200}, {param::kFilterEnvelopeSelect, 1},
-                                  {param::kFilterModulatorSelect, 1}, {param::kFilterModulatorDepth, 160}, {param::kShaperMode, 0}, {param::kShaperDepth, 200}, {param::kShaperFilter, 3}, {param::kPitchModulatorSelect, 3}, {param::kPitchModulatorDepth, 140}, {param::kWidthModulatorSelect, 3},
-                                  {param::kWidthModulatorDepth, 160}, {param::kPanModulatorSelect, 2}, {param::kPanModulatorDepth, 200}, {param::kModASpeed, 120}, {param::kModBSpeed, 90}};
+const PatchChanges kHeavyPatch = {{param::kOscAWaveform, 1},
+                                  {param::kOscBWaveform, 2},
+                                  {param::kOscSyncMode, 1},
+                                  {param::kMixerRingmod, 0},
+                                  {param::kMixerNoise, 128},
+                                  {param::kFilterMode, 1},
+                                  {param::kFilterResonance, 200},
+                                  {param::kFilterEnvelopeSelect, 1},
+                                  {param::kFilterModulatorSelect, 1},
+                                  {param::kFilterModulatorDepth, 160},
+                                  {param::kShaperMode, 0},
+                                  {param::kShaperDepth, 200},
+                                  {param::kShaperFilter, 3},
+                                  {param::kPitchModulatorSelect, 3},
+                                  {param::kPitchModulatorDepth, 140},
+                                  {param::kWidthModulatorSelect, 3},
+                                  {param::kWidthModulatorDepth, 160},
+                                  {param::kPanModulatorSelect, 2},
+                                  {param::kPanModulatorDepth, 200},
+                                  {param::kModASpeed, 120},
+                                  {param::kModBSpeed, 90}};
 
 // Recorded from the voice-by-voice, frame-by-frame render.
 const PhraseCase kPhrases[] = {
@@ -74,25 +87,37 @@ const PhraseCase kPhrases[] = {
     {"heavy, 5 voices", 5, kHeavyPatch, 0xCA0CB41CF47BE825},
     {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8},
     // Both oscillators through the plain chain (no filter, shaping or routed pitch until the phrase adds them).
-    {"triangle ring modulated by ramp", 8,
+    {"triangle ring modulated by ramp",
+     8,
      {{param::kOscAWaveform, 3}, {param::kOscBWaveform, 2}, {param::kMixerRingmod, 1}, {param::kMixerOscB, 200}},
      0x6124ECA7C2CFE31A},
-    {"ramp and detuned sine, 7 voices", 7,
+    {"ramp and detuned sine, 7 voices",
+     7,
      {{param::kOscAWaveform, 2}, {param::kOscBWaveform, 4}, {param::kOscBFineTune, 140}, {param::kMixerOscB, 180}},
      0xCD798A05AFBE1B4A},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
-    {"stepped modulators across silences", 8,
-     {{param::kPitchModulatorSelect, 3}, {param::kPitchModulatorDepth, 200}, {param::kModAShape, 4}, {param::kModBShape, 5}, {param::kModASpeed, 200}, {param::kModBSpeed, 255}, {param::kFilterMode, 1}, {param::kFilterModulatorSelect, 2}, {param::kFilterModulatorDepth, 220}, {param::kOscAWaveform, 5}, {param::kOscBWaveform, 3},
+    {"stepped modulators across silences",
+     8,
+     {{param::kPitchModulatorSelect, 3},
+      {param::kPitchModulatorDepth, 200},
+      {param::kModAShape, 4},
+      {param::kModBShape, 5},
+      {param::kModASpeed, 200},
+      {param::kModBSpeed, 255},
+      {param::kFilterMode, 1},
+      {param::kFilterModulatorSelect, 2},
+      {param::kFilterModulatorDepth, 220},
+      {param::kOscAWaveform, 5},
+      {param::kOscBWaveform, 3},
       {param::kEnvARelease, 10}},
      0x25D1BEDC31EAD923},
 };
 
-TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender)
-{
+TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender) {
     for (const PhraseCase& c : kPhrases) {
         const uint64_t hash = phraseHash(c);
         EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
     }
 }
 
-} // namespace
+}  // namespace

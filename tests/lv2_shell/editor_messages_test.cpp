@@ -86,8 +86,7 @@ TEST(Lv2EditorMessages, ClipPortLimitsTheOutput) {
         host.control(kClipOutputPort) = static_cast<float>(clip);
         host.run();
         host.control(param::kVolume) = 255;
-        for (int note = 36; note < 60; note += 3)
-            host.addMidi(0, 0x90, static_cast<uint8_t>(note), 127);
+        for (int note = 36; note < 60; note += 3) host.addMidi(0, 0x90, static_cast<uint8_t>(note), 127);
         for (int block = 0; block < 8; ++block) {
             host.run();
             for (uint32_t i = 0; i < Lv2TestHost::kBlockFrames; ++i)

@@ -20,8 +20,7 @@ LV2_State_Status storeValue(LV2_State_Handle handle, uint32_t key, const void* v
 const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
     const auto& store = *static_cast<const std::map<uint32_t, Lv2TestHost::StoredValue>*>(handle);
     const auto found = store.find(key);
-    if (found == store.end())
-        return nullptr;
+    if (found == store.end()) return nullptr;
     *size = found->second.bytes.size();
     *type = found->second.type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
@@ -31,15 +30,17 @@ const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, u
 }  // namespace
 
 Lv2TestHost::Lv2TestHost(const char* bundlePath)
-    : descriptor(synthDescriptor()), uridMap{this, mapUri}, sequence(4096), notify(kNotifyCapacity / sizeof(uint64_t)),
-      leftBuffer(kBlockFrames * 4), rightBuffer(kBlockFrames * 4) {
+    : descriptor(synthDescriptor()),
+      uridMap{this, mapUri},
+      sequence(4096),
+      notify(kNotifyCapacity / sizeof(uint64_t)),
+      leftBuffer(kBlockFrames * 4),
+      rightBuffer(kBlockFrames * 4) {
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, &uridMap};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     instance = descriptor->instantiate(descriptor, 48000, bundlePath, features);
-    for (uint32_t port = 0; port < kPortCount; ++port)
-        descriptor->connect_port(instance, port, &controls[port]);
-    for (int index = 0; index < kParamCount; ++index)
-        controls[index] = static_cast<float>(parameterDefault(index));
+    for (uint32_t port = 0; port < kPortCount; ++port) descriptor->connect_port(instance, port, &controls[port]);
+    for (int index = 0; index < kParamCount; ++index) controls[index] = static_cast<float>(parameterDefault(index));
     controls[kClipOutputPort] = 1;
     descriptor->connect_port(instance, kNotifyPort, notify.data());
     descriptor->connect_port(instance, kMidiInputPort, sequence.data());
@@ -50,14 +51,12 @@ Lv2TestHost::Lv2TestHost(const char* bundlePath)
 }
 
 Lv2TestHost::~Lv2TestHost() {
-    if (instance != nullptr)
-        descriptor->cleanup(instance);
+    if (instance != nullptr) descriptor->cleanup(instance);
 }
 
 LV2_URID Lv2TestHost::map(const char* uri) {
     for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID>(i + 1);
+        if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
     uris.emplace_back(uri);
     return static_cast<LV2_URID>(uris.size());
 }
@@ -74,8 +73,7 @@ void Lv2TestHost::addEvent(LV2_URID type, const uint8_t* body, uint32_t size) {
                                                     header->atom.size);
     event->time.frames = 0;
     event->body = {size, type};
-    if (size > 0)
-        std::memcpy(event + 1, body, size);
+    if (size > 0) std::memcpy(event + 1, body, size);
     header->atom.size += atomEventStride(size);
 }
 

@@ -26,8 +26,7 @@ constexpr Point kProgramSave{460, 290};
 constexpr Point kBankLoad{460, 320};
 
 std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -65,8 +64,7 @@ protected:
     }
 
     static void record(LV2UI_Controller host, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
-        if (port != kMidiInputPort || protocol != kEventTransfer || size <= sizeof(LV2_Atom))
-            return;
+        if (port != kMidiInputPort || protocol != kEventTransfer || size <= sizeof(LV2_Atom)) return;
         const auto* bytes = static_cast<const uint8_t*>(buffer) + sizeof(LV2_Atom);
         auto sent = std::make_unique<SessionState>();
         if (readSessionState(bytes, size - sizeof(LV2_Atom), *sent))
@@ -96,8 +94,7 @@ protected:
 
 TEST_F(Lv2EditorCommandsTest, LoadedBankGoesToThePluginWhole) {
     auto bank = std::make_unique<ProgramStore>();
-    for (int n = 0; n < kProgramCount; ++n)
-        bank->program(n).setName(("Bank " + std::to_string(n)).c_str());
+    for (int n = 0; n < kProgramCount; ++n) bank->program(n).setName(("Bank " + std::to_string(n)).c_str());
     std::vector<uint8_t> bytes(static_cast<size_t>(writeBank(nullptr, *bank)));
     writeBank(bytes.data(), *bank);
     std::ofstream(path, std::ios::binary)

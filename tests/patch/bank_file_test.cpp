@@ -52,13 +52,15 @@ int32_t load(const std::vector<uint8_t>& bank, ProgramStore& store) {
 TEST(BankFile, DefaultBankIs11144BytesWithProgram127First) {
     const std::vector<uint8_t> bank = bankOf(ProgramStore());
     ASSERT_EQ(bank.size(), 11144u);
-    EXPECT_EQ(std::vector<uint8_t>(bank.begin(), bank.begin() + 8), (std::vector<uint8_t>{'M', 'K', 'Z', 'b', 1, 0x80, 0x2B, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bank.begin(), bank.begin() + 8),
+              (std::vector<uint8_t>{'M', 'K', 'Z', 'b', 1, 0x80, 0x2B, 0}));
 
     ProgramStore marked;
     marked.program(127).value(param::kAmpOutput) = 17;
     const std::vector<uint8_t> markedBank = bankOf(marked);
     EXPECT_EQ(markedBank[8 + 15], 17);
-    EXPECT_EQ(std::vector<uint8_t>(markedBank.begin() + 8, markedBank.begin() + 12), (std::vector<uint8_t>{'M', 'K', 'Z', 'i'}));
+    EXPECT_EQ(std::vector<uint8_t>(markedBank.begin() + 8, markedBank.begin() + 12),
+              (std::vector<uint8_t>{'M', 'K', 'Z', 'i'}));
 }
 
 TEST(BankFile, RoundTripRestoresEveryProgram) {
@@ -70,7 +72,8 @@ TEST(BankFile, RoundTripRestoresEveryProgram) {
 
 TEST(BankFile, RejectedThirdChunkStopsTheLoadThere) {
     std::vector<std::vector<uint8_t>> chunks;
-    for (int n = 127; n >= 0; --n) chunks.push_back(buildChunk(7, "B" + std::to_string(n), std::vector<uint8_t>(72, 1)));
+    for (int n = 127; n >= 0; --n)
+        chunks.push_back(buildChunk(7, "B" + std::to_string(n), std::vector<uint8_t>(72, 1)));
     chunks[2][4] = 9;
     ProgramStore store;
     EXPECT_EQ(load(buildBank(chunks), store), 0x407D);
@@ -120,7 +123,8 @@ TEST(BankFile, EveryTruncatedBankStopsAtTheFirstChunkThatDoesNotFit) {
     // Where each chunk ends, for the program it belongs to.
     std::vector<size_t> chunkEnd(kProgramCount);
     size_t offset = 8;
-    for (int n = 127; n >= 0; --n) offset = chunkEnd[n] = offset + static_cast<size_t>(writeInstrument(nullptr, source, n));
+    for (int n = 127; n >= 0; --n)
+        offset = chunkEnd[n] = offset + static_cast<size_t>(writeInstrument(nullptr, source, n));
 
     for (size_t size = 0; size < bank.size(); ++size) {
         ProgramStore store;

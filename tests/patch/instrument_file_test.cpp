@@ -166,7 +166,8 @@ TEST(InstrumentFile, NameLengthOf128OrMoreIsRejected) {
         std::vector<uint8_t> chunk = buildChunk(7, std::string(127, 'x'), std::vector<uint8_t>(kProgramParamCount, 9));
         chunk[8] = static_cast<uint8_t>(length);
         chunk.resize(9 + length + kProgramParamCount, 0);
-        EXPECT_EQ(readInstrument(chunk.data(), static_cast<uint32_t>(chunk.size()), store, 0), kInstrumentNotInstrument);
+        EXPECT_EQ(readInstrument(chunk.data(), static_cast<uint32_t>(chunk.size()), store, 0),
+                  kInstrumentNotInstrument);
         EXPECT_STREQ(store.program(0).name(), "Square");
     }
 }

@@ -34,9 +34,7 @@ std::unique_ptr<ProgramStore> built(const std::string& text) {
     return store;
 }
 
-void expectBankSurvivesText(const ProgramStore& store) {
-    EXPECT_EQ(bankOf(*built(bankText(store))), bankOf(store));
-}
+void expectBankSurvivesText(const ProgramStore& store) { EXPECT_EQ(bankOf(*built(bankText(store))), bankOf(store)); }
 
 std::string hostName(int index) {
     char text[64];

@@ -53,7 +53,8 @@ TEST_F(DesktopChooser, ZenityGetsEachArgumentWholeAndReturnsThePath) {
 
 TEST_F(DesktopChooser, KdialogIsTheFallback) {
     install("kdialog", "/home/me/lead.mkzi\n", 0);
-    ASSERT_TRUE(systemFileDialog().chooseOpenPath(nullptr, "Load Instrument", "Tolvenar Brel Instrument", "*.mkzi", path));
+    ASSERT_TRUE(
+        systemFileDialog().chooseOpenPath(nullptr, "Load Instrument", "Tolvenar Brel Instrument", "*.mkzi", path));
     EXPECT_STREQ(path, "/home/me/lead.mkzi");
     EXPECT_EQ(arguments(), "--title\nLoad Instrument\n--getopenfilename\n.\n*.mkzi|Tolvenar Brel Instrument\n");
 }

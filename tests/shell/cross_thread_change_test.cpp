@@ -39,8 +39,7 @@ public:
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (stamp >= wanted)
-                    return peak;
+                if (stamp >= wanted) return peak;
             }
             std::this_thread::yield();
         }
@@ -78,15 +77,15 @@ TEST(ThreadSeparation, AChangeFromAnotherThreadIsReadBackAtOnceAndHeardInTheNext
         ASSERT_EQ(plugin->getParameter(param::kVolume), volume) << "round " << round;
         audio.callReturned();
         const float peak = audio.peakOfNextBlock();
-        if (volume == 0)
-            ASSERT_EQ(peak, 0.0f) << "round " << round;
-        else
-            ASSERT_GT(peak, 0.0f) << "round " << round;
+        if (volume == 0) ASSERT_EQ(peak, 0.0f) << "round " << round;
+        else ASSERT_GT(peak, 0.0f) << "round " << round;
     }
 }
 
 // Runs one block of no frames on a thread of its own, which makes that thread the audio thread.
-void startBlockOnAnotherThread(SynthPlugin& plugin) { std::thread([&] { startBlock(plugin); }).join(); }
+void startBlockOnAnotherThread(SynthPlugin& plugin) {
+    std::thread([&] { startBlock(plugin); }).join();
+}
 
 // While no block is rendered (a stopped host), every read answers with what was just set, and the
 // engine takes all of it at the next block.
@@ -167,4 +166,4 @@ TEST(ThreadSeparation, AutomationOnTheAudioThreadKeepsItsPlaceAndShowsInReads) {
     EXPECT_EQ(plugin->engine().countSoundingVoices(), 1) << "the note struck after the switch to mono";
 }
 
-} // namespace
+}  // namespace

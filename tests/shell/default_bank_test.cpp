@@ -40,11 +40,9 @@ TEST(DefaultBankPath, IsSkippedWhenItWouldNotFit) {
         char path[kBankPathCapacity];
         path[0] = 'x';
         EXPECT_EQ(defaultBankPath(path, c.module.c_str(), '/'), c.fits) << c.module.size();
-        if (c.fits)
-            EXPECT_EQ(std::string(path), c.module.substr(0, c.module.rfind('/') + 1) + bank);
-        else
-            EXPECT_STREQ(path, "");
+        if (c.fits) EXPECT_EQ(std::string(path), c.module.substr(0, c.module.rfind('/') + 1) + bank);
+        else EXPECT_STREQ(path, "");
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,9 +26,11 @@ TEST(EventQueue, BlocksSplitAtEventFramesInArrivalOrder) {
          {{5, {midiEvent(0, kNoteOn, 64, 100), midiEvent(0, kNoteOff, 64, 0)}},
           {5, {midiEvent(0, kNoteOn, 60, 100)}},
           {54, {}}}},
-        {"same frame keeps arrival order", {midiEvent(7, kNoteOff, 64, 0), midiEvent(7, kNoteOn, 64, 100)},
+        {"same frame keeps arrival order",
+         {midiEvent(7, kNoteOff, 64, 0), midiEvent(7, kNoteOn, 64, 100)},
          {{7, {midiEvent(0, kNoteOff, 64, 0), midiEvent(0, kNoteOn, 64, 100)}}, {57, {}}}},
-        {"frame 63 is the last one applied inside the block", {midiEvent(63, kNoteOn, 60, 100)},
+        {"frame 63 is the last one applied inside the block",
+         {midiEvent(63, kNoteOn, 60, 100)},
          {{63, {midiEvent(0, kNoteOn, 60, 100)}}, {1, {}}}},
     };
     for (const SplitCase& c : cases) {
@@ -124,11 +126,9 @@ TEST(EventQueue, AFullPoolPlaysTheEventAtOnce) {
 TEST(MidiEventQueue, KeepsFrameOrderAndArrivalOrderWithinAFrame) {
     MidiEventQueue queue;
     const std::pair<uint32_t, int32_t> arrivals[] = {{1, 10}, {2, 5}, {3, 5}, {4, 12}, {5, 1}, {6, 10}};
-    for (const auto& [message, frame] : arrivals)
-        ASSERT_TRUE(queue.push(message, frame));
+    for (const auto& [message, frame] : arrivals) ASSERT_TRUE(queue.push(message, frame));
     std::vector<uint32_t> order;
-    for (; queue.head() != nullptr; queue.popHead())
-        order.push_back(queue.head()->message);
+    for (; queue.head() != nullptr; queue.popHead()) order.push_back(queue.head()->message);
     EXPECT_EQ(order, (std::vector<uint32_t>{5, 2, 3, 1, 6, 4}));
 }
 
@@ -190,4 +190,4 @@ TEST(BlockProcessing, ReplacingEqualsAccumulatingIntoZeroedBuffersBitForBit) {
     EXPECT_NE(tail.left, std::vector<float>(64, 0.0f)) << "the released notes still sound";
 }
 
-} // namespace
+}  // namespace

@@ -36,4 +36,4 @@ TEST(FloatPrecisionGuard, NewThreadsComputeAtExtendedPrecisionAndKeepTheirSettin
     EXPECT_EQ(before, after);
 }
 
-} // namespace
+}  // namespace

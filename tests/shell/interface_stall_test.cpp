@@ -41,8 +41,7 @@ public:
 protected:
     void handingOver() override {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!armed)
-            return;
+        if (!armed) return;
         armed = false;
         stalled = true;
         changed.notify_all();
@@ -60,8 +59,7 @@ private:
 
 std::string writeBankNamed(const char* name) {
     ProgramStore store;
-    for (int32_t n = 0; n < kProgramCount; ++n)
-        store.program(n).setName(name);
+    for (int32_t n = 0; n < kProgramCount; ++n) store.program(n).setName(name);
     std::vector<uint8_t> bank(static_cast<size_t>(writeBank(nullptr, store)));
     writeBank(bank.data(), store);
     const std::string path = ::testing::TempDir() + "stall.mkzb";
@@ -71,7 +69,9 @@ std::string writeBankNamed(const char* name) {
     return path;
 }
 
-std::string engineName(SynthPlugin& plugin, int32_t program) { return plugin.engine().programs().program(program).name(); }
+std::string engineName(SynthPlugin& plugin, int32_t program) {
+    return plugin.engine().programs().program(program).name();
+}
 
 // An interface thread parked in the middle of each kind of change: the audio thread renders 1000 blocks
 // all the same, and the change arrives once the call is let go.
@@ -100,13 +100,11 @@ TEST(InterfaceStall, TheAudioThreadNeverWaitsForAStalledChange) {
     for (const auto& c : cases) {
         auto plugin = std::make_unique<StallingPlugin>();
         sendEvents(*plugin, {midiEvent(0, 0x90, 60, 100)});
-        if (c.prepare)
-            c.prepare(*plugin);
+        if (c.prepare) c.prepare(*plugin);
         plugin->stallNextChange();
         std::thread interface([&] { c.call(*plugin); });
         ASSERT_TRUE(plugin->waitUntilStalled()) << c.kind;
-        for (int block = 0; block < 1000; ++block)
-            renderReplacing(*plugin, 64);
+        for (int block = 0; block < 1000; ++block) renderReplacing(*plugin, 64);
         EXPECT_TRUE(plugin->stillStalled()) << c.kind << ": the blocks waited for the stalled call";
         plugin->release();
         interface.join();
@@ -116,4 +114,4 @@ TEST(InterfaceStall, TheAudioThreadNeverWaitsForAStalledChange) {
     std::remove(bank.c_str());
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,16 @@ struct MappingCase {
 
 TEST(ParameterMapping, HostValuesLandOnTheirSteps) {
     const MappingCase cases[] = {
-        {param::kNotelogic, 1.0f, 19},  {param::kTranspose, 0.5f, 32},  {param::kAmpOutput, 0.0f, 0},   {param::kAmpOutput, 1.0f, 255}, {param::kAmpOutput, 0.5f, 128},
-        {param::kGlideSwitch, 0.5f, 1},    {param::kGlideSwitch, 0.49f, 0},   {param::kOscBCoarseTune, 0.25f, 16}, {param::kRange, 0.625f, 3}, {param::kAmpOutput, 1.0f / 510, 1},
+        {param::kNotelogic, 1.0f, 19},
+        {param::kTranspose, 0.5f, 32},
+        {param::kAmpOutput, 0.0f, 0},
+        {param::kAmpOutput, 1.0f, 255},
+        {param::kAmpOutput, 0.5f, 128},
+        {param::kGlideSwitch, 0.5f, 1},
+        {param::kGlideSwitch, 0.49f, 0},
+        {param::kOscBCoarseTune, 0.25f, 16},
+        {param::kRange, 0.625f, 3},
+        {param::kAmpOutput, 1.0f / 510, 1},
         // A half step where the product kept in double precision would round down to 128.
         {param::kAmpOutput, 257.0f / 510, 129},
     };
@@ -25,12 +33,16 @@ TEST(ParameterMapping, HostValuesLandOnTheirSteps) {
     for (const MappingCase& c : cases) {
         plugin->setParameter(c.index, c.value);
         startBlock(*plugin);
-        EXPECT_EQ(plugin->engine().getParameterValue(c.index, 0), c.step) << "index " << c.index << " value " << c.value;
+        EXPECT_EQ(plugin->engine().getParameterValue(c.index, 0), c.step)
+            << "index " << c.index << " value " << c.value;
     }
 }
 
 TEST(ParameterMapping, ValuesOutsideTheRangeAreHeldToItsEnds) {
-    const MappingCase cases[] = {{param::kAmpOutput, -0.5f, 0}, {param::kAmpOutput, 2.0f, 255}, {param::kNotelogic, 7.0f, 19}, {param::kAmpOutput, std::nanf(""), 0}};
+    const MappingCase cases[] = {{param::kAmpOutput, -0.5f, 0},
+                                 {param::kAmpOutput, 2.0f, 255},
+                                 {param::kNotelogic, 7.0f, 19},
+                                 {param::kAmpOutput, std::nanf(""), 0}};
     for (const MappingCase& c : cases)
         EXPECT_EQ(hostValueToStep(c.value, parameterSteps(c.index)), c.step) << "value " << c.value;
 }
@@ -72,4 +84,4 @@ TEST(ParameterMapping, IndicesOutsideTheTableAreIgnored) {
     EXPECT_EQ(plugin->getParameter(kParamCount), 0.0f);
 }
 
-} // namespace
+}  // namespace

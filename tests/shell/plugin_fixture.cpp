@@ -5,12 +5,9 @@
 intptr_t TestHost::callback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     calls().push_back(opcode);
     switch (opcode) {
-    case audioMasterVersion:
-        return version();
-    case audioMasterGetSampleRate:
-        return 44100;
-    default:
-        return 0;
+    case audioMasterVersion: return version();
+    case audioMasterGetSampleRate: return 44100;
+    default: return 0;
     }
 }
 
@@ -40,14 +37,12 @@ VstMidiEvent midiEvent(int32_t deltaFrames, uint8_t status, uint8_t data1, uint8
 
 void sendEvents(SynthPlugin& plugin, std::vector<VstMidiEvent> events) {
     std::vector<VstEvent*> pointers;
-    for (VstMidiEvent& event : events)
-        pointers.push_back(reinterpret_cast<VstEvent*>(&event));
+    for (VstMidiEvent& event : events) pointers.push_back(reinterpret_cast<VstEvent*>(&event));
     // The record's array is declared with two entries and sized by the host.
     std::vector<uint8_t> storage(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = static_cast<int32_t>(pointers.size());
-    if (!pointers.empty())
-        std::memcpy(list->events, pointers.data(), pointers.size() * sizeof(VstEvent*));
+    if (!pointers.empty()) std::memcpy(list->events, pointers.data(), pointers.size() * sizeof(VstEvent*));
     plugin.processEvents(list);
 }
 

@@ -58,8 +58,12 @@ TEST(PluginIdentity, TextsAreExact) {
 
 TEST(PluginIdentity, CanDoIsExactAndCaseSensitive) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"receiveVstEvents", 1},    {"receiveVstMidiEvent", 1}, {"ReceiveVstEvents", -1},
-        {"receiveVstTimeInfo", -1}, {"receiveVstEvents ", -1},  {"receiveVstEvent", -1},
+        {"receiveVstEvents", 1},
+        {"receiveVstMidiEvent", 1},
+        {"ReceiveVstEvents", -1},
+        {"receiveVstTimeInfo", -1},
+        {"receiveVstEvents ", -1},
+        {"receiveVstEvent", -1},
         {"", -1},
     };
     auto plugin = makePlugin();
@@ -129,4 +133,4 @@ TEST(PluginLifecycle, TheSameRateLeavesNotesSounding) {
     EXPECT_EQ(plugin->engine().countSoundingVoices(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -85,9 +85,12 @@ TEST(PluginParameterTexts, HostBuffersGetWholeTerminatedTexts) {
         const char* name;
         const char* display;
     } cases[] = {
-        {param::kDetuneModulatorSelect, "Osc B Detune Modulator Select", "Off"}, {param::kOscSyncMode, "Oscillator Osc Sync Mode", "Off"},
-        {param::kNotelogic, "Notelogic", "Poly 8"},                  {param::kVolume, "Volume", "18.54 dB"},
-        {param::kFilterFrequency, "Filter Frequency", "00008.18 Hz"},      {kParamCount, "Undefined", "Undefined"},
+        {param::kDetuneModulatorSelect, "Osc B Detune Modulator Select", "Off"},
+        {param::kOscSyncMode, "Oscillator Osc Sync Mode", "Off"},
+        {param::kNotelogic, "Notelogic", "Poly 8"},
+        {param::kVolume, "Volume", "18.54 dB"},
+        {param::kFilterFrequency, "Filter Frequency", "00008.18 Hz"},
+        {kParamCount, "Undefined", "Undefined"},
     };
     auto plugin = makePlugin();
     for (const auto& c : cases) {
@@ -118,4 +121,4 @@ TEST(PluginParameterTexts, AnUnwrittenDisplayReadsEmpty) {
     EXPECT_EQ(display.text(), "");
 }
 
-} // namespace
+}  // namespace

@@ -25,8 +25,7 @@ TEST(ThreadSeparation, InterfaceCallsDuringTheRenderKeepTheirEffect) {
         plugin->setParameter(param::kFilterFrequency, static_cast<float>(round % 256) / 255);
         plugin->setProgram(round % 4);
         plugin->getParameterDisplay(37, name);
-        if (round % 50 == 0)
-            plugin->setSampleRate(round % 100 == 0 ? 44100.0f : 48000.0f);
+        if (round % 50 == 0) plugin->setSampleRate(round % 100 == 0 ? 44100.0f : 48000.0f);
     }
     done = true;
     audio.join();
@@ -36,4 +35,4 @@ TEST(ThreadSeparation, InterfaceCallsDuringTheRenderKeepTheirEffect) {
     EXPECT_STREQ(name, "Poly 16");
 }
 
-} // namespace
+}  // namespace

@@ -4,8 +4,7 @@
 
 bool EditorParent::create(int width, int height) {
     Display* connection = XOpenDisplay(nullptr);
-    if (connection == nullptr)
-        return false;
+    if (connection == nullptr) return false;
     display = connection;
     window = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height), 0, 0, 0);
@@ -15,8 +14,7 @@ bool EditorParent::create(int width, int height) {
 }
 
 EditorParent::~EditorParent() {
-    if (display == nullptr)
-        return;
+    if (display == nullptr) return;
     auto* connection = static_cast<Display*>(display);
     XDestroyWindow(connection, window);
     XCloseDisplay(connection);

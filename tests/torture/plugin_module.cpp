@@ -10,8 +10,7 @@ bool PluginModule::load(const std::string& path) {
         return false;
     }
     entry = reinterpret_cast<Entry>(dlsym(handle, "VSTPluginMain"));
-    if (entry == nullptr)
-        message = "no VSTPluginMain in " + path;
+    if (entry == nullptr) message = "no VSTPluginMain in " + path;
     return entry != nullptr;
 }
 

@@ -34,15 +34,14 @@ constexpr float kSampleRates[] = {22050, 32000, 44100, 48000, 88200, 96000, 1764
 std::atomic<int> failures{0};
 
 void fail(const char* what, double detail = 0) {
-    if (failures.fetch_add(1) < 20)
-        std::fprintf(stderr, "torture: %s (%g)\n", what, detail);
+    if (failures.fetch_add(1) < 20) std::fprintf(stderr, "torture: %s (%g)\n", what, detail);
 }
 
 struct Counters {
     std::atomic<long> instances{0}, blocks{0}, frames{0}, events{0}, hostCalls{0}, rateChanges{0}, editorCycles{0};
 };
 
-} // namespace
+}  // namespace
 
 // A scanner's instance that is never opened nor closed; held here so that the leak check sees it in use.
 AEffect* scannedInstance = nullptr;
@@ -56,17 +55,14 @@ public:
 
     void renderBlock() {
         const int32_t frames = pick(4) == 0 ? uniform(0, 8192) : kBlockSizes[pick(std::size(kBlockSizes))];
-        if (pick(8) == 0)
-            dispatch(effect, effProcessEvents);
-        else
-            sendEvents(frames);
+        if (pick(8) == 0) dispatch(effect, effProcessEvents);
+        else sendEvents(frames);
         std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
         float* outputs[2] = {left.data(), right.data()};
         (pick(2) ? effect->processReplacing : effect->process)(effect, nullptr, outputs, frames);
         for (int32_t i = 0; i < frames; ++i)
             for (const float sample : {left[static_cast<size_t>(i)], right[static_cast<size_t>(i)]})
-                if (!std::isfinite(sample) || std::fabs(sample) > kLimit)
-                    return fail("output out of range", sample);
+                if (!std::isfinite(sample) || std::fabs(sample) > kLimit) return fail("output out of range", sample);
         counters.blocks += 1;
         counters.frames += frames;
     }
@@ -108,8 +104,11 @@ private:
         const int32_t frame = frameFor(frames);
         const uint8_t channel = static_cast<uint8_t>(pick(16));
         switch (pick(10)) {
-        case 0: case 1: case 2: addMidi(frame, 0x90 | channel, byte() & 0x7F, byte() & 0x7F); break;
-        case 3: case 4: addMidi(frame, 0x80 | channel, byte() & 0x7F, byte() & 0x7F); break;
+        case 0:
+        case 1:
+        case 2: addMidi(frame, 0x90 | channel, byte() & 0x7F, byte() & 0x7F); break;
+        case 3:
+        case 4: addMidi(frame, 0x80 | channel, byte() & 0x7F, byte() & 0x7F); break;
         case 5: addMidi(frame, 0xE0 | channel, byte() & 0x7F, byte() & 0x7F); break;
         case 6: addMidi(frame, 0xC0 | channel, byte() & 0x7F, 0); break;
         case 7: addStopFlood(frame); break;
@@ -124,15 +123,13 @@ private:
     void sendEvents(int32_t frames) {
         events.clear();
         const int32_t count = pick(4) == 0 ? 0 : uniform(1, 24);
-        for (int32_t i = 0; i < count; ++i)
-            addRandomEvent(frames);
+        for (int32_t i = 0; i < count; ++i) addRandomEvent(frames);
         // The pointer array runs past the record's two declared slots, as hosts allocate it.
         list.assign(sizeof(VstEvents) / sizeof(VstEvent*) + events.size(), nullptr);
         auto* header = reinterpret_cast<VstEvents*>(list.data());
         header->numEvents = static_cast<int32_t>(events.size());
         VstEvent** slots = header->events;
-        for (size_t i = 0; i < events.size(); ++i)
-            slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
+        for (size_t i = 0; i < events.size(); ++i) slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
         dispatch(effect, effProcessEvents, 0, 0, header);
         counters.events += static_cast<long>(events.size());
     }
@@ -165,7 +162,8 @@ public:
     void step() {
         counters.hostCalls += 1;
         switch (uniform(0, 39)) {
-        case 0: case 1: return setProgram(uniform(0, 127));
+        case 0:
+        case 1: return setProgram(uniform(0, 127));
         case 2: return setProgram(pick({-1, 128, 1000, INT_MIN, INT_MAX}));
         case 3: return copyProgram(uniform(-3, 300));
         case 4: return renameProgram();
@@ -184,8 +182,7 @@ public:
             for (int index = 0; index < ProgramModel::kProgramParams; ++index)
                 if (effect->getParameter(effect, index) != model.values[program][index])
                     fail("stored value differs from the last one set", program * 1000 + index);
-            if (nameOf(program) != model.names[program])
-                fail("program name differs from the last one set", program);
+            if (nameOf(program) != model.names[program]) fail("program name differs from the last one set", program);
         }
         for (int index = ProgramModel::kProgramParams; index < ProgramModel::kParams; ++index)
             if (effect->getParameter(effect, index) != model.value(0, index))
@@ -239,31 +236,26 @@ private:
         const int before = current();
         dispatch(effect, effSetProgram, 0, program);
         const int expected = program >= 0 && program < ProgramModel::kPrograms ? program : before;
-        if (current() != expected)
-            fail("program after setProgram", program);
+        if (current() != expected) fail("program after setProgram", program);
     }
 
     void copyProgram(int32_t destination) {
         const bool copied = dispatch(effect, effCopyProgram, destination) != 0;
-        if (copied != (destination >= 0))
-            fail("copyProgram answer", destination);
-        if (copied)
-            model.copy(current(), destination & (ProgramModel::kPrograms - 1));
+        if (copied != (destination >= 0)) fail("copyProgram answer", destination);
+        if (copied) model.copy(current(), destination & (ProgramModel::kPrograms - 1));
     }
 
     void renameProgram() {
         std::string name;
         const int32_t length = uniform(0, 40);
-        for (int32_t i = 0; i < length; ++i)
-            name += static_cast<char>(uniform(32, 126));
+        for (int32_t i = 0; i < length; ++i) name += static_cast<char>(uniform(32, 126));
         std::vector<char> text(name.begin(), name.end());
         text.push_back(0);
         dispatch(effect, effSetProgramName, 0, 0, text.data());
         model.rename(current(), name);
         char readBack[kVstMaxProgNameLen] = {};
         dispatch(effect, effGetProgramName, 0, 0, readBack);
-        if (readBack != model.names[current()])
-            fail("program name read back", length);
+        if (readBack != model.names[current()]) fail("program name read back", length);
     }
 
     // As hosts do: suspend, new rate (sometimes one that must be ignored) and block size, resume.
@@ -271,8 +263,7 @@ private:
         dispatch(effect, effMainsChanged, 0, 0);
         float rate = uniform(0, 1) ? kSampleRates[uniform(0, std::size(kSampleRates) - 1)]
                                    : std::uniform_real_distribution<float>(22050, 192000)(random);
-        if (uniform(0, 7) == 0)
-            rate = static_cast<float>(pick({0, -1, -48000})) + (uniform(0, 1) ? 0 : NAN);
+        if (uniform(0, 7) == 0) rate = static_cast<float>(pick({0, -1, -48000})) + (uniform(0, 1) ? 0 : NAN);
         dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
         dispatch(effect, effSetBlockSize, 0, pick({0, 1, 64, 512, 8192, -1}));
         dispatch(effect, effMainsChanged, 0, 1);
@@ -289,12 +280,10 @@ private:
     }
 
     void cycleEditor() {
-        if (parent == nullptr)
-            return;
+        if (parent == nullptr) return;
         ERect* rect = nullptr;
         dispatch(effect, effEditGetRect, 0, 0, &rect);
-        if (dispatch(effect, effEditOpen, 0, 0, parent->handle()) == 0)
-            return fail("editor did not open");
+        if (dispatch(effect, effEditOpen, 0, 0, parent->handle()) == 0) return fail("editor did not open");
         for (int i = uniform(1, 8); i > 0; --i) {
             setParameter(uniform(0, ProgramModel::kParams - 1), unit());
             dispatch(effect, effEditIdle);
@@ -313,15 +302,13 @@ private:
 // Instances made and dropped in the ways scanners and hosts make and drop them.
 void churnInstances(const PluginModule& module, Clock::time_point until, Counters& counters, uint32_t seed) {
     scannedInstance = module.create(tortureHostCallback);
-    if (scannedInstance == nullptr)
-        return fail("entry point refused");
+    if (scannedInstance == nullptr) return fail("entry point refused");
     dispatch(scannedInstance, effGetPlugCategory);
     counters.instances += 1;
     std::mt19937 random(seed);
     for (long round = 0; Clock::now() < until; ++round) {
         AEffect* effect = module.create(tortureHostCallback);
-        if (effect == nullptr)
-            return fail("entry point refused");
+        if (effect == nullptr) return fail("entry point refused");
         counters.instances += 1;
         char text[kHostTextSize] = {};
         dispatch(effect, effGetEffectName, 0, 0, text);
@@ -330,8 +317,7 @@ void churnInstances(const PluginModule& module, Clock::time_point until, Counter
             dispatch(effect, effSetSampleRate, 0, 0, nullptr, kSampleRates[round % std::size(kSampleRates)]);
             dispatch(effect, effMainsChanged, 0, 1);
             AudioSide audio(effect, static_cast<uint32_t>(random()), counters);
-            for (int block = static_cast<int>(round % 4); block > 0; --block)
-                audio.renderBlock();
+            for (int block = static_cast<int>(round % 4); block > 0; --block) audio.renderBlock();
             dispatch(effect, effMainsChanged, 0, 0);
         }
         dispatch(effect, effClose);
@@ -341,8 +327,7 @@ void churnInstances(const PluginModule& module, Clock::time_point until, Counter
 void tortureInstance(const PluginModule& module, Clock::time_point until, Counters& counters, uint32_t seed,
                      EditorParent* parent) {
     AEffect* effect = module.create(tortureHostCallback);
-    if (effect == nullptr)
-        return fail("entry point refused");
+    if (effect == nullptr) return fail("entry point refused");
     counters.instances += 1;
     dispatch(effect, effOpen);
     dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -352,11 +337,9 @@ void tortureInstance(const PluginModule& module, Clock::time_point until, Counte
     std::atomic<bool> running{true};
     std::thread audioThread([&] {
         AudioSide audio(effect, seed + 2, counters);
-        while (running.load(std::memory_order_relaxed))
-            audio.renderBlock();
+        while (running.load(std::memory_order_relaxed)) audio.renderBlock();
     });
-    while (Clock::now() < until)
-        control.step();
+    while (Clock::now() < until) control.step();
     running = false;
     audioThread.join();
     control.checkFinalState();
@@ -374,21 +357,17 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--seconds" && i + 1 < argc)
-            options.seconds = std::atof(argv[++i]);
+        if (argument == "--seconds" && i + 1 < argc) options.seconds = std::atof(argv[++i]);
         else if (argument == "--seed" && i + 1 < argc)
             options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (argument == "--editor")
-            options.editor = true;
-        else if (options.plugin.empty() && argument[0] != '-')
-            options.plugin = argument;
-        else
-            return false;
+        else if (argument == "--editor") options.editor = true;
+        else if (options.plugin.empty() && argument[0] != '-') options.plugin = argument;
+        else return false;
     }
     return !options.plugin.empty() && options.seconds > 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -413,10 +392,11 @@ int main(int argc, char** argv) {
     tortureInstance(module, start + std::chrono::duration_cast<Clock::duration>(budget), counters, options.seed,
                     options.editor ? &parent : nullptr);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("torture: seed %u, %.1f s: %ld instances, %ld blocks (%ld frames), %ld events, %ld host calls, "
-                "%ld rate changes, %ld editor open/close cycles, %d failures\n",
-                options.seed, elapsed, counters.instances.load(), counters.blocks.load(), counters.frames.load(),
-                counters.events.load(), counters.hostCalls.load(), counters.rateChanges.load(),
-                counters.editorCycles.load(), failures.load());
+    std::printf(
+        "torture: seed %u, %.1f s: %ld instances, %ld blocks (%ld frames), %ld events, %ld host calls, "
+        "%ld rate changes, %ld editor open/close cycles, %d failures\n",
+        options.seed, elapsed, counters.instances.load(), counters.blocks.load(), counters.frames.load(),
+        counters.events.load(), counters.hostCalls.load(), counters.rateChanges.load(), counters.editorCycles.load(),
+        failures.load());
     return failures.load() == 0 ? 0 : 1;
 }

@@ -39,17 +39,57 @@ TEST(TextFormat, WorkedExamples) {
         {"bipolar 129", [](char* t) { percentText(t, 129, -256); }, "000.7%"},
         {"bipolar 255", [](char* t) { percentText(t, 255, -256); }, "100.0%"},
         {"bipolar clamps", [](char* t) { percentText(t, 300, -256); }, "100.0%"},
-        {"insertCharAt pads", [](char* t) { copyText(t, "ab"); insertCharAt(t, '.', 4); }, "ab  ."},
-        {"insertCharAt sign", [](char* t) { copyText(t, "0596"); insertCharAt(t, '-', 0); }, "-0596"},
-        {"insertCharAt point", [](char* t) { copyText(t, "0596"); insertCharAt(t, '.', 3); }, "059.6"},
-        {"insertTextAt middle", [](char* t) { copyText(t, "ad"); insertTextAt(t, "bc", 1); }, "abcd"},
-        {"insertTextAt pads", [](char* t) { copyText(t, "a"); insertTextAt(t, "xy", 3); }, "a  xy"},
-        {"removeCharAt", [](char* t) { copyText(t, "abc"); removeCharAt(t, 1); }, "ac"},
-        {"removeCharAt terminator", [](char* t) { copyText(t, "abc"); removeCharAt(t, 3); }, "abc"},
+        {"insertCharAt pads",
+         [](char* t) {
+             copyText(t, "ab");
+             insertCharAt(t, '.', 4);
+         },
+         "ab  ."},
+        {"insertCharAt sign",
+         [](char* t) {
+             copyText(t, "0596");
+             insertCharAt(t, '-', 0);
+         },
+         "-0596"},
+        {"insertCharAt point",
+         [](char* t) {
+             copyText(t, "0596");
+             insertCharAt(t, '.', 3);
+         },
+         "059.6"},
+        {"insertTextAt middle",
+         [](char* t) {
+             copyText(t, "ad");
+             insertTextAt(t, "bc", 1);
+         },
+         "abcd"},
+        {"insertTextAt pads",
+         [](char* t) {
+             copyText(t, "a");
+             insertTextAt(t, "xy", 3);
+         },
+         "a  xy"},
+        {"removeCharAt",
+         [](char* t) {
+             copyText(t, "abc");
+             removeCharAt(t, 1);
+         },
+         "ac"},
+        {"removeCharAt terminator",
+         [](char* t) {
+             copyText(t, "abc");
+             removeCharAt(t, 3);
+         },
+         "abc"},
         {"copyTextN stops at n", [](char* t) { copyTextN(t, "abcdef", 3); }, "abc"},
         {"copyTextN stops at end", [](char* t) { copyTextN(t, "ab", 5); }, "ab"},
         {"copyTextN zero", [](char* t) { copyTextN(t, "ab", 0); }, ""},
-        {"appendText", [](char* t) { copyText(t, "ab"); appendText(t, "cd"); }, "abcd"},
+        {"appendText",
+         [](char* t) {
+             copyText(t, "ab");
+             appendText(t, "cd");
+         },
+         "abcd"},
     };
     for (const TextCase& c : cases) {
         char text[64];

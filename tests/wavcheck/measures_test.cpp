@@ -52,8 +52,7 @@ TEST(Measures, EnergyShareBelowAFrequency) {
         std::vector<float> low, mix;
         addTone(low, kRate / 2, 100, c.low);
         addTone(mix, kRate / 2, 1000, c.high);
-        for (size_t i = 0; i < mix.size(); ++i)
-            mix[i] += low[i];
+        for (size_t i = 0; i < mix.size(); ++i) mix[i] += low[i];
         EXPECT_NEAR(energyShareBelow(mix, 0, mix.size(), kRate, 500), c.share, 0.01) << c.low << " and " << c.high;
     }
     EXPECT_EQ(energyShareBelow({}, 0, 100, kRate, 500), 0);
@@ -71,4 +70,4 @@ TEST(Measures, CentroidSpanFollowsAMovingSpectrumAndIgnoresNearSilence) {
     EXPECT_NEAR(centroidSpan(fading, 0, fading.size(), kRate, 2048), 1.0, 0.05);
 }
 
-} // namespace
+}  // namespace

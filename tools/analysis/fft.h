@@ -11,11 +11,9 @@ inline void fourierTransform(std::vector<std::complex<double>>& data) {
     const size_t n = data.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
+        for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
-        if (i < j)
-            std::swap(data[i], data[j]);
+        if (i < j) std::swap(data[i], data[j]);
     }
     for (size_t length = 2; length <= n; length <<= 1) {
         const double angle = -2 * std::numbers::pi / static_cast<double>(length);

@@ -20,7 +20,7 @@ std::string nameFor(int program) {
     return name;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -14,18 +14,15 @@ LV2_URID mapUri(void* handle, const char* uri) { return static_cast<Lv2Instance*
 
 Lv2Instance::~Lv2Instance() {
     if (instance != nullptr) {
-        if (active && descriptor->deactivate != nullptr)
-            descriptor->deactivate(instance);
+        if (active && descriptor->deactivate != nullptr) descriptor->deactivate(instance);
         descriptor->cleanup(instance);
     }
-    if (library != nullptr)
-        dlclose(library);
+    if (library != nullptr) dlclose(library);
 }
 
 LV2_URID Lv2Instance::map(const char* uri) {
     for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID>(i + 1);
+        if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
     uris.emplace_back(uri);
     return static_cast<LV2_URID>(uris.size());
 }
@@ -43,8 +40,7 @@ bool Lv2Instance::open(const std::string& binary, const std::string& bundle, con
         return false;
     }
     for (uint32_t index = 0; (descriptor = entry(index)) != nullptr; ++index)
-        if (uri == descriptor->URI)
-            break;
+        if (uri == descriptor->URI) break;
     if (descriptor == nullptr) {
         message = "no plug-in " + uri + " in " + binary;
         return false;
@@ -58,8 +54,7 @@ bool Lv2Instance::open(const std::string& binary, const std::string& bundle, con
         return false;
     }
     controls.assign(portCount, 0.0f);
-    for (uint32_t port = 0; port < portCount; ++port)
-        descriptor->connect_port(instance, port, &controls[port]);
+    for (uint32_t port = 0; port < portCount; ++port) descriptor->connect_port(instance, port, &controls[port]);
     return true;
 }
 
@@ -81,8 +76,7 @@ const LV2_Atom_Sequence* Lv2Instance::outputSequence() const {
 }
 
 void Lv2Instance::activate() {
-    if (descriptor->activate != nullptr)
-        descriptor->activate(instance);
+    if (descriptor->activate != nullptr) descriptor->activate(instance);
     active = true;
 }
 
@@ -101,8 +95,7 @@ bool Lv2Instance::addMidiEvent(int64_t frame, const uint8_t* bytes, uint32_t siz
 bool Lv2Instance::addEvent(int64_t frame, LV2_URID type, const void* body, uint32_t size) {
     auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
     const uint32_t used = sizeof(LV2_Atom) + header->atom.size;
-    if (used + atomEventStride(size) > kSequenceCapacity)
-        return false;
+    if (used + atomEventStride(size) > kSequenceCapacity) return false;
     auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(sequence.data()) + used);
     event->time.frames = frame;
     event->body.size = size;
@@ -120,7 +113,6 @@ void Lv2Instance::run(uint32_t frames) {
 }
 
 const LV2_State_Interface* Lv2Instance::stateInterface() const {
-    if (descriptor->extension_data == nullptr)
-        return nullptr;
+    if (descriptor->extension_data == nullptr) return nullptr;
     return static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE_INTERFACE_URI));
 }

@@ -22,25 +22,22 @@ uint32_t midiSize(uint8_t status) { return (status & 0xF0) == 0xC0 || (status & 
 
 void applyScriptEvent(Lv2Instance& plugin, const ScriptEvent& event, int64_t start) {
     switch (event.kind) {
-    case ScriptEvent::Kind::midi:
-        plugin.addMidiEvent(event.frame - start, event.midi, midiSize(event.midi[0]));
-        break;
+    case ScriptEvent::Kind::midi: plugin.addMidiEvent(event.frame - start, event.midi, midiSize(event.midi[0])); break;
     case ScriptEvent::Kind::parameter:
         if (event.index >= 0 && event.index < kParamCount)
             plugin.control(static_cast<uint32_t>(event.index)) =
                 static_cast<float>(hostValueToStep(event.value, parameterSteps(event.index)));
         break;
-    case ScriptEvent::Kind::program:
-        plugin.control(kProgramPort) = static_cast<float>(event.index);
-        break;
+    case ScriptEvent::Kind::program: plugin.control(kProgramPort) = static_cast<float>(event.index); break;
     }
 }
 
 int render(const Arguments& args) {
     if (args.positional().size() != 2 || !args.has("events") || !args.has("out") ||
         !args.unknown({"events", "out", "rate", "block", "frames"}).empty()) {
-        std::fprintf(stderr, "usage: lv2host render BUNDLE --events FILE --out FILE.wav [--rate HZ] [--block FRAMES] "
-                             "[--frames N]\n");
+        std::fprintf(stderr,
+                     "usage: lv2host render BUNDLE --events FILE --out FILE.wav [--rate HZ] [--block FRAMES] "
+                     "[--frames N]\n");
         return 2;
     }
     std::vector<ScriptEvent> script;

@@ -21,18 +21,19 @@
 
 namespace {
 
-constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-                                  "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-                                  "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                                  "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
-                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                                  "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                  "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
-                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                                  "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-                                  "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+constexpr const char* kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 // A Turtle string literal; bytes outside printable ASCII are read as Latin-1.
 std::string literal(const std::string& text) {
@@ -77,25 +78,19 @@ std::string hostName(int index) {
 std::string portSymbol(int index) {
     std::string symbol;
     for (char c : hostName(index)) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            symbol += c;
-        else if (c >= 'A' && c <= 'Z')
-            symbol += static_cast<char>(c - 'A' + 'a');
-        else if (!symbol.empty() && symbol.back() != '_')
-            symbol += '_';
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) symbol += c;
+        else if (c >= 'A' && c <= 'Z') symbol += static_cast<char>(c - 'A' + 'a');
+        else if (!symbol.empty() && symbol.back() != '_') symbol += '_';
     }
-    while (!symbol.empty() && symbol.back() == '_')
-        symbol.pop_back();
+    while (!symbol.empty() && symbol.back() == '_') symbol.pop_back();
     return symbol;
 }
 
 std::string displayText(int index, int step) {
     ProgramStore store;
     uint8_t globals[kGlobalParamCount] = {};
-    if (index < kProgramParamCount)
-        store.program(0).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
-    else
-        globals[index - kProgramParamCount] = static_cast<uint8_t>(step);
+    if (index < kProgramParamCount) store.program(0).value(static_cast<uint32_t>(index)) = static_cast<uint8_t>(step);
+    else globals[index - kProgramParamCount] = static_cast<uint8_t>(step);
     char text[128] = {};
     parameterText(nullptr, text, index, store, 0, globals);
     return text;
@@ -211,8 +206,7 @@ bool readPrograms(const std::string& path, ProgramStore& store) {
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
         const PatchTextResult result =
             parsePatchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, store);
-        for (const std::string& error : result.errors)
-            std::fprintf(stderr, "%s\n", error.c_str());
+        for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
         return file && result.errors.empty();
     }
     const int32_t status = loadBankFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), store);
@@ -254,8 +248,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     ProgramStore store;
-    if (words.size() == 3 && !readPrograms(words[2], store))
-        return 1;
+    if (words.size() == 3 && !readPrograms(words[2], store)) return 1;
     const std::string folder = words[0] + "/";
     if (!writeFile(folder + "manifest.ttl", manifest(words[1], uiBinary, store)) ||
         !writeFile(folder + "brelvox.ttl", pluginDescription(uiBinary)) ||

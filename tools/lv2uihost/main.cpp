@@ -61,8 +61,7 @@ void runBlock(Session& session, const LV2UI_Descriptor* ui, LV2UI_Handle handle,
     session.plugin.run(kBlockFrames);
     for (uint32_t port : {kPlayingProgramPort, kSoundingVoicesPort}) {
         const float value = session.plugin.control(port);
-        if (value != shown[port])
-            ui->port_event(handle, port, sizeof value, 0, &value);
+        if (value != shown[port]) ui->port_event(handle, port, sizeof value, 0, &value);
         shown[port] = value;
     }
     const LV2_Atom_Sequence* notify = session.plugin.outputSequence();
@@ -107,8 +106,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     EditWindow window;
-    if (!window.create(kEditorWidth, kEditorHeight))
-        return 1;
+    if (!window.create(kEditorWidth, kEditorHeight)) return 1;
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, const_cast<LV2_URID_Map*>(&session.plugin.uridMapFeature())};
     const LV2_Feature parentFeature = {LV2_UI_PARENT_URI, window.handle()};
     const LV2_Feature idleFeature = {LV2_UI_IDLE_INTERFACE_URI, nullptr};
@@ -131,8 +129,7 @@ int main(int argc, char** argv) {
     while (Clock::now() < end && window.processEvents()) {
         if (Clock::now() >= nextIdle) {
             runBlock(session, ui, handle, shown);
-            if (idle->idle(handle) != 0)
-                break;
+            if (idle->idle(handle) != 0) break;
             nextIdle = Clock::now() + kIdleInterval;
         }
         std::this_thread::sleep_for(kEventInterval);

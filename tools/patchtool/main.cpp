@@ -35,15 +35,15 @@ std::string statusWords(int32_t status, bool isBank) {
         return "the chunk for program " + std::to_string(status & ~kFaultInFile) + " was rejected";
     }
     switch (status) {
-        case kCannotOpen: return "the file cannot be opened or is empty";
-        case kNoMemory: return "no memory for the file's bytes";
-        case kNotBank: return "the file does not begin with \"MKZb\"";
-        case kBankBadVersion: return "the bank's version is not 1";
-        case kFaultInFile | kInstrumentNoData: return "the file holds no data";
-        case kFaultInFile | kInstrumentNotInstrument:
-            return "the file does not begin with \"MKZi\" or ends inside its chunk";
-        case kFaultInFile | kInstrumentBadVersion: return "the file's version is not 3 to 7";
-        default: break;
+    case kCannotOpen: return "the file cannot be opened or is empty";
+    case kNoMemory: return "no memory for the file's bytes";
+    case kNotBank: return "the file does not begin with \"MKZb\"";
+    case kBankBadVersion: return "the bank's version is not 1";
+    case kFaultInFile | kInstrumentNoData: return "the file holds no data";
+    case kFaultInFile | kInstrumentNotInstrument:
+        return "the file does not begin with \"MKZi\" or ends inside its chunk";
+    case kFaultInFile | kInstrumentBadVersion: return "the file's version is not 3 to 7";
+    default: break;
     }
     return "an unknown status";
 }
@@ -156,8 +156,9 @@ int build(const char* textPath, const char* output) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: brelvox-patch dump FILE [-o TEXT]\n"
-                         "       brelvox-patch build TEXT -o FILE   (FILE ending in .mkzi or .mkzb)\n");
+    std::fprintf(stderr,
+                 "usage: brelvox-patch dump FILE [-o TEXT]\n"
+                 "       brelvox-patch build TEXT -o FILE   (FILE ending in .mkzi or .mkzb)\n");
     return kUsage;
 }
 

@@ -9,7 +9,7 @@
 struct RgbImage {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pixels;      // 0x00RRGGBB, row by row
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
 };
 
 std::vector<uint8_t> encodePng(const RgbImage& image);

@@ -27,8 +27,7 @@ bool Arguments::has(const std::string& name) const {
 
 std::string Arguments::text(const std::string& name, const std::string& fallback) const {
     for (auto it = options.rbegin(); it != options.rend(); ++it)
-        if (it->first == name)
-            return it->second;
+        if (it->first == name) return it->second;
     return fallback;
 }
 
@@ -39,7 +38,6 @@ double Arguments::number(const std::string& name, double fallback) const {
 
 std::string Arguments::unknown(const std::vector<std::string>& known) const {
     for (const auto& option : options)
-        if (std::find(known.begin(), known.end(), option.first) == known.end())
-            return option.first;
+        if (std::find(known.begin(), known.end(), option.first) == known.end()) return option.first;
     return "";
 }

@@ -11,11 +11,10 @@ namespace {
 constexpr const char* kDefaultBankName = "default.mkzb";
 constexpr int kFolderAttempts = 100;
 
-} // namespace
+}  // namespace
 
 BankFolder::~BankFolder() {
-    if (folder.empty())
-        return;
+    if (folder.empty()) return;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -35,9 +34,9 @@ bool BankFolder::create(const std::string& pluginPath, const std::string& bankPa
     // Another run may have taken a name; the clock makes the next one fresh.
     for (int attempt = 0; attempt < kFolderAttempts && folder.empty(); ++attempt) {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        const fs::path candidate = temporary / ("vsthost-bank-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-        if (fs::create_directory(candidate, code))
-            folder = candidate.string();
+        const fs::path candidate =
+            temporary / ("vsthost-bank-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+        if (fs::create_directory(candidate, code)) folder = candidate.string();
     }
     if (folder.empty()) {
         error = "cannot make a temporary folder for the bank in " + temporary.string();

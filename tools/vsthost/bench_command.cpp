@@ -22,11 +22,10 @@ std::vector<VstMidiEvent> chord(int count) {
     return events;
 }
 
-} // namespace
+}  // namespace
 
 int benchCommand(const Arguments& args) {
-    if (!checkOptions(args, {"notes", "seconds", "rate", "block"}))
-        return 2;
+    if (!checkOptions(args, {"notes", "seconds", "rate", "block"})) return 2;
     const int notes = static_cast<int>(args.number("notes", 8));
     const double seconds = args.number("seconds", 10);
     const auto rate = static_cast<float>(args.number("rate", 48000));
@@ -36,8 +35,7 @@ int benchCommand(const Arguments& args) {
         return 2;
     }
     PluginLibrary plugin;
-    if (!openPlugin(args, plugin))
-        return 1;
+    if (!openPlugin(args, plugin)) return 1;
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     const auto total = static_cast<long long>(seconds * rate);
     double cpu = 0;
@@ -54,8 +52,9 @@ int benchCommand(const Arguments& args) {
     }
     plugin.close();
     const double audio = static_cast<double>(total) / rate;
-    std::printf("%d notes, %.3f audio seconds at %.0f Hz in blocks of %d: %.3f CPU seconds, %.6f CPU seconds per "
-                "audio second\n",
-                notes, audio, static_cast<double>(rate), blockSize, cpu, cpu / audio);
+    std::printf(
+        "%d notes, %.3f audio seconds at %.0f Hz in blocks of %d: %.3f CPU seconds, %.6f CPU seconds per "
+        "audio second\n",
+        notes, audio, static_cast<double>(rate), blockSize, cpu, cpu / audio);
     return 0;
 }

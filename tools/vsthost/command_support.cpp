@@ -20,8 +20,7 @@ bool openPlugin(const Arguments& args, PluginLibrary& plugin, const std::string&
 
 bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script) {
     std::string error;
-    if (!args.has("events") || readEventScript(args.text("events", ""), script, error))
-        return true;
+    if (!args.has("events") || readEventScript(args.text("events", ""), script, error)) return true;
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
 }
@@ -29,8 +28,7 @@ bool readScriptOption(const Arguments& args, std::vector<ScriptEvent>& script) {
 bool checkOptions(const Arguments& args, std::vector<std::string> known) {
     known.insert(known.end(), kCommonOptions.begin(), kCommonOptions.end());
     const std::string unknown = args.unknown(known);
-    if (unknown.empty())
-        return true;
+    if (unknown.empty()) return true;
     std::fprintf(stderr, "unknown option --%s\n", unknown.c_str());
     return false;
 }
@@ -40,7 +38,6 @@ std::string askText(PluginLibrary& plugin, int32_t opcode, int32_t index, intptr
     char buffer[256];
     std::memset(buffer, 0x5A, sizeof buffer);
     plugin.dispatch(opcode, index, value, buffer);
-    if (std::memchr(buffer, 0, sizeof buffer) == nullptr)
-        return "<unterminated>";
+    if (std::memchr(buffer, 0, sizeof buffer) == nullptr) return "<unterminated>";
     return "\"" + std::string(buffer) + "\"";
 }

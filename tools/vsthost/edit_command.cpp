@@ -35,7 +35,9 @@ void printNewReports(size_t& printed) {
 class AudioThread {
 public:
     AudioThread(PluginLibrary& plugin, std::vector<ScriptEvent> script)
-        : plugin(plugin), script(std::move(script)), session(plugin, kAudioRate, kAudioBlock, ProcessMode::announced, 0) {
+        : plugin(plugin),
+          script(std::move(script)),
+          session(plugin, kAudioRate, kAudioBlock, ProcessMode::announced, 0) {
         worker = std::thread([this] { run(); });
     }
     ~AudioThread() {
@@ -60,8 +62,7 @@ private:
                     events.push_back(midiEvent(static_cast<int32_t>(event.frame - start), event.midi));
                 else if (event.kind == ScriptEvent::Kind::parameter)
                     effect->setParameter(effect, event.index, event.value);
-                else
-                    plugin.dispatch(effSetProgram, 0, event.index);
+                else plugin.dispatch(effSetProgram, 0, event.index);
             }
             session.processBlock(events, kAudioBlock, left.data(), right.data());
             ++blocks;
@@ -111,20 +112,16 @@ void printParameters(PluginLibrary& plugin) {
         std::printf("parameter %d: %.9g\n", index, static_cast<double>(effect->getParameter(effect, index)));
 }
 
-} // namespace
+}  // namespace
 
 int editCommand(const Arguments& args) {
-    if (!checkOptions(args, {"seconds", "png", "audio", "events", "start-small"}))
-        return 2;
+    if (!checkOptions(args, {"seconds", "png", "audio", "events", "start-small"})) return 2;
     std::vector<ScriptEvent> script;
-    if (!readScriptOption(args, script))
-        return 2;
+    if (!readScriptOption(args, script)) return 2;
     PluginLibrary plugin;
-    if (!openPlugin(args, plugin))
-        return 1;
+    if (!openPlugin(args, plugin)) return 1;
     const bool audio = args.has("audio") || args.has("events");
-    if (!audio)
-        plugin.dispatch(effOpen);
+    if (!audio) plugin.dispatch(effOpen);
     ERect* rect = nullptr;
     plugin.dispatch(effEditGetRect, 0, 0, &rect);
     if (rect == nullptr) {
@@ -135,13 +132,11 @@ int editCommand(const Arguments& args) {
     const int32_t height = rect->bottom - rect->top;
     EditWindow window;
     const bool startSmall = args.has("start-small");
-    if (!window.create(startSmall ? 1 : width, startSmall ? 1 : height))
-        return 1;
+    if (!window.create(startSmall ? 1 : width, startSmall ? 1 : height)) return 1;
     int result = 0;
     {
         std::unique_ptr<AudioThread> audioThread;
-        if (audio)
-            audioThread = std::make_unique<AudioThread>(plugin, std::move(script));
+        if (audio) audioThread = std::make_unique<AudioThread>(plugin, std::move(script));
         plugin.dispatch(effEditOpen, 0, window.displayValue(), window.handle());
         std::printf("editor open: %dx%d\n", width, height);
         std::fflush(stdout);

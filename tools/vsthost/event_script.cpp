@@ -18,13 +18,11 @@ bool parseLine(const std::string& line, ScriptEvent& event) {
     std::string frame, first, second, third, extra;
     words >> frame >> first >> second >> third >> extra;
     long long number = 0;
-    if (!parseInteger(frame, number) || number < 0 || !extra.empty())
-        return false;
+    if (!parseInteger(frame, number) || number < 0 || !extra.empty()) return false;
     event.frame = number;
     if (first == "program") {
         event.kind = ScriptEvent::Kind::program;
-        if (!parseInteger(second, number) || !third.empty())
-            return false;
+        if (!parseInteger(second, number) || !third.empty()) return false;
         event.index = static_cast<int32_t>(number);
         return true;
     }
@@ -32,22 +30,20 @@ bool parseLine(const std::string& line, ScriptEvent& event) {
         event.kind = ScriptEvent::Kind::parameter;
         char* end = nullptr;
         event.value = std::strtof(third.c_str(), &end);
-        if (!parseInteger(second, number) || third.empty() || *end != 0)
-            return false;
+        if (!parseInteger(second, number) || third.empty() || *end != 0) return false;
         event.index = static_cast<int32_t>(number);
         return true;
     }
     event.kind = ScriptEvent::Kind::midi;
     const std::string* bytes[] = {&first, &second, &third};
     for (int i = 0; i < 3; ++i) {
-        if (!parseInteger(*bytes[i], number) || number < 0 || number > 255)
-            return false;
+        if (!parseInteger(*bytes[i], number) || number < 0 || number > 255) return false;
         event.midi[i] = static_cast<uint8_t>(number);
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool readEventScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
     std::ifstream file(path);
@@ -58,8 +54,7 @@ bool readEventScript(const std::string& path, std::vector<ScriptEvent>& events, 
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         ScriptEvent event{};
         event.line = number;
         if (!parseLine(line, event)) {

@@ -16,7 +16,7 @@ struct ScriptEvent {
     uint8_t midi[3];
     int32_t index;
     float value;
-    int32_t line; // in the file, for sending a block's events in file order
+    int32_t line;  // in the file, for sending a block's events in file order
 };
 
 // Reads the file, events in ascending frame order (file order within a frame). False with a message

@@ -15,7 +15,7 @@ DWORD WINAPI threadMain(LPVOID parameter) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void runOnHostThread(const std::function<void()>& work) {
     // The runtime's own thread wrappers reset the x87 unit first, which real hosts do not.

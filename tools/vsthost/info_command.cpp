@@ -11,8 +11,7 @@ constexpr char kFill = 0x5A;
 
 std::string fourCharacterText(int32_t value) {
     std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        text += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((value >> shift) & 0xFF);
     return text;
 }
 
@@ -20,10 +19,14 @@ std::string flagNames(int32_t flags) {
     static const struct {
         int32_t flag;
         const char* name;
-    } kNames[] = {{effFlagsHasEditor, "HasEditor"},       {effFlagsHasClip, "HasClip"},
-                  {effFlagsHasVu, "HasVu"},               {effFlagsCanMono, "CanMono"},
-                  {effFlagsCanReplacing, "CanReplacing"}, {effFlagsProgramChunks, "ProgramChunks"},
-                  {effFlagsIsSynth, "IsSynth"},           {effFlagsNoSoundInStop, "NoSoundInStop"},
+    } kNames[] = {{effFlagsHasEditor, "HasEditor"},
+                  {effFlagsHasClip, "HasClip"},
+                  {effFlagsHasVu, "HasVu"},
+                  {effFlagsCanMono, "CanMono"},
+                  {effFlagsCanReplacing, "CanReplacing"},
+                  {effFlagsProgramChunks, "ProgramChunks"},
+                  {effFlagsIsSynth, "IsSynth"},
+                  {effFlagsNoSoundInStop, "NoSoundInStop"},
                   {effFlagsCanDoubleReplacing, "CanDoubleReplacing"}};
     std::string text;
     for (const auto& entry : kNames) {
@@ -33,8 +36,7 @@ std::string flagNames(int32_t flags) {
             flags &= ~entry.flag;
         }
     }
-    if (flags)
-        text += (text.empty() ? "" : " | ") + std::to_string(flags);
+    if (flags) text += (text.empty() ? "" : " | ") + std::to_string(flags);
     return text.empty() ? "none" : text;
 }
 
@@ -57,8 +59,8 @@ void printIdentity(PluginLibrary& plugin) {
 }
 
 void printCanDo(PluginLibrary& plugin) {
-    static const char* const kQuestions[] = {"receiveVstEvents", "receiveVstMidiEvent", "ReceiveVstEvents",
-                                             "receiveVstTimeInfo", "sendVstEvents", "receiveVstEvents "};
+    static const char* const kQuestions[] = {"receiveVstEvents",   "receiveVstMidiEvent", "ReceiveVstEvents",
+                                             "receiveVstTimeInfo", "sendVstEvents",       "receiveVstEvents "};
     for (const char* question : kQuestions) {
         char text[64];
         std::strcpy(text, question);
@@ -104,14 +106,12 @@ void printPrograms(PluginLibrary& plugin) {
         std::printf("program %d: %s\n", index, askText(plugin, effGetProgramNameIndexed, index).c_str());
 }
 
-} // namespace
+}  // namespace
 
 int infoCommand(const Arguments& args) {
-    if (!checkOptions(args, {}))
-        return 2;
+    if (!checkOptions(args, {})) return 2;
     PluginLibrary plugin;
-    if (!openPlugin(args, plugin))
-        return 1;
+    if (!openPlugin(args, plugin)) return 1;
     plugin.dispatch(effOpen);
     printIdentity(plugin);
     printCanDo(plugin);

@@ -30,8 +30,7 @@ const std::vector<std::string> kFlags = {"thread", "replacing", "accumulate", "a
 
 int usage() {
     std::fprintf(stderr, "usage: vsthost COMMAND ...\n");
-    for (const Command& command : kCommands)
-        std::fprintf(stderr, "  vsthost %s\n", command.usage);
+    for (const Command& command : kCommands) std::fprintf(stderr, "  vsthost %s\n", command.usage);
     std::fprintf(stderr, "common options: --host-version V, --entry NAME, --thread\n");
     return 2;
 }
@@ -52,17 +51,14 @@ int runOnThread(const Command& command, const Arguments& args) {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage();
+    if (argc < 2) return usage();
     for (const Command& command : kCommands) {
-        if (std::strcmp(argv[1], command.name) != 0)
-            continue;
+        if (std::strcmp(argv[1], command.name) != 0) continue;
         const Arguments args(argc - 2, argv + 2, kFlags);
-        if (args.incomplete() || args.positional().empty())
-            return usage();
+        if (args.incomplete() || args.positional().empty()) return usage();
         hostState().version = static_cast<intptr_t>(args.number("host-version", 2400));
         const int result = args.has("thread") ? runOnThread(command, args) : command.run(args);
         std::fflush(stdout);

@@ -35,7 +35,8 @@ std::string hexByte(uint8_t value) {
 // Reads one track chunk's events; every fault names its offset in the whole file.
 class TrackReader {
 public:
-    TrackReader(const std::vector<uint8_t>& bytes, size_t begin, size_t end) : bytes(bytes), position(begin), end(end) {}
+    TrackReader(const std::vector<uint8_t>& bytes, size_t begin, size_t end)
+        : bytes(bytes), position(begin), end(end) {}
 
     bool read(std::vector<TrackEvent>& events, std::string& error);
 
@@ -62,8 +63,7 @@ bool TrackReader::fail(size_t offset, const std::string& what) {
 }
 
 bool TrackReader::byte(uint8_t& value) {
-    if (position == end)
-        return fail(position, "an event runs past the end of its track chunk");
+    if (position == end) return fail(position, "an event runs past the end of its track chunk");
     value = bytes[position++];
     return true;
 }
@@ -73,18 +73,17 @@ bool TrackReader::variableLength(uint32_t& value) {
     value = 0;
     for (int i = 0; i < kMaxVariableLengthBytes; ++i) {
         uint8_t next = 0;
-        if (!byte(next))
-            return false;
+        if (!byte(next)) return false;
         value = value << 7 | (next & 0x7F);
-        if ((next & 0x80) == 0)
-            return true;
+        if ((next & 0x80) == 0) return true;
     }
     return fail(start, "a variable-length number longer than four bytes");
 }
 
 bool TrackReader::skip(uint32_t count) {
     if (count > end - position)
-        return fail(position, "an event's " + std::to_string(count) + " data bytes run past the end of its track chunk");
+        return fail(position,
+                    "an event's " + std::to_string(count) + " data bytes run past the end of its track chunk");
     position += count;
     return true;
 }
@@ -93,21 +92,17 @@ bool TrackReader::readMeta(std::vector<TrackEvent>& events, bool& ended) {
     const size_t start = position - 1;
     uint8_t type = 0;
     uint32_t length = 0;
-    if (!byte(type) || !variableLength(length))
-        return false;
+    if (!byte(type) || !variableLength(length)) return false;
     if (type == kMetaTempo) {
-        if (length != 3)
-            return fail(start, "a tempo event of " + std::to_string(length) + " bytes instead of 3");
-        if (!skip(length))
-            return false;
+        if (length != 3) return fail(start, "a tempo event of " + std::to_string(length) + " bytes instead of 3");
+        if (!skip(length)) return false;
         const uint8_t* data = &bytes[position - 3];
-        TrackEvent event{TrackEvent::Kind::tempo, tick, {0, 0, 0},
-                         static_cast<uint32_t>(data[0] << 16 | data[1] << 8 | data[2])};
+        TrackEvent event{
+            TrackEvent::Kind::tempo, tick, {0, 0, 0}, static_cast<uint32_t>(data[0] << 16 | data[1] << 8 | data[2])};
         events.push_back(event);
         return true;
     }
-    if (!skip(length))
-        return false;
+    if (!skip(length)) return false;
     if (type == kMetaEndOfTrack) {
         events.push_back(TrackEvent{TrackEvent::Kind::end, tick, {0, 0, 0}, 0});
         ended = true;
@@ -121,8 +116,7 @@ bool TrackReader::readChannel(uint8_t first, size_t offset, std::vector<TrackEve
     if (first & 0x80) {
         runningStatus = first;
     } else {
-        if (runningStatus == 0)
-            return fail(offset, "running status with no status before it");
+        if (runningStatus == 0) return fail(offset, "running status with no status before it");
         event.message[dataIndex++] = first;
     }
     event.message[0] = runningStatus;
@@ -130,8 +124,7 @@ bool TrackReader::readChannel(uint8_t first, size_t offset, std::vector<TrackEve
     const int dataBytes = (runningStatus & 0xE0) == 0xC0 ? 1 : 2;
     for (; dataIndex <= dataBytes; ++dataIndex) {
         const size_t at = position;
-        if (!byte(event.message[dataIndex]))
-            return false;
+        if (!byte(event.message[dataIndex])) return false;
         if (event.message[dataIndex] & 0x80)
             return fail(at, "status " + hexByte(event.message[dataIndex]) + " where a data byte belongs");
     }
@@ -181,8 +174,7 @@ bool TrackReader::read(std::vector<TrackEvent>& events, std::string& error) {
 
 bool readDivision(uint16_t division, std::string& error) {
     if ((division & 0x8000) == 0) {
-        if (division == 0)
-            error = fault(12, "a division of 0 ticks per quarter note");
+        if (division == 0) error = fault(12, "a division of 0 ticks per quarter note");
         return division != 0;
     }
     const int framesPerSecond = -static_cast<int8_t>(division >> 8);
@@ -197,7 +189,7 @@ bool readDivision(uint16_t division, std::string& error) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool parseMidiFile(const std::vector<uint8_t>& bytes, MidiFile& file, std::string& error) {
     const size_t size = bytes.size();
@@ -222,8 +214,7 @@ bool parseMidiFile(const std::vector<uint8_t>& bytes, MidiFile& file, std::strin
         error = fault(10, "format 0 with " + std::to_string(trackCount) + " tracks");
         return false;
     }
-    if (!readDivision(file.division, error))
-        return false;
+    if (!readDivision(file.division, error)) return false;
 
     file.tracks.clear();
     // Chunks of other types are skipped, as the format asks; chunks after the last track are not read.
@@ -247,8 +238,7 @@ bool parseMidiFile(const std::vector<uint8_t>& bytes, MidiFile& file, std::strin
         const size_t begin = position + kChunkHeaderSize;
         if (std::memcmp(&bytes[position], "MTrk", 4) == 0) {
             file.tracks.emplace_back();
-            if (!TrackReader(bytes, begin, begin + length).read(file.tracks.back(), error))
-                return false;
+            if (!TrackReader(bytes, begin, begin + length).read(file.tracks.back(), error)) return false;
         }
         position = begin + length;
     }

@@ -17,12 +17,10 @@ struct TimeBase {
 };
 
 TimeBase timeBaseOf(uint16_t division) {
-    if ((division & 0x8000) == 0)
-        return {true, kDefaultMicrosecondsPerQuarter, division * kMicrosecondsPerSecond};
+    if ((division & 0x8000) == 0) return {true, kDefaultMicrosecondsPerQuarter, division * kMicrosecondsPerSecond};
     const int framesPerSecond = -static_cast<int8_t>(division >> 8);
     const uint64_t ticksPerFrame = division & 0xFF;
-    if (framesPerSecond == 29)
-        return {false, 1001, 30000 * ticksPerFrame};
+    if (framesPerSecond == 29) return {false, 1001, 30000 * ticksPerFrame};
     return {false, 1, static_cast<uint64_t>(framesPerSecond) * ticksPerFrame};
 }
 
@@ -40,13 +38,12 @@ struct Place {
     const TrackEvent* event;
 };
 
-} // namespace
+}  // namespace
 
 MidiTimeline placeOnFrames(const MidiFile& file, uint32_t sampleRate) {
     std::vector<Place> order;
     for (const std::vector<TrackEvent>& track : file.tracks)
-        for (const TrackEvent& event : track)
-            order.push_back({event.tick, &event});
+        for (const TrackEvent& event : track) order.push_back({event.tick, &event});
     // Tracks were appended in order, so a stable sort keeps equal ticks by track, then by position.
     std::stable_sort(order.begin(), order.end(), [](const Place& a, const Place& b) { return a.tick < b.tick; });
 

@@ -45,12 +45,11 @@ std::string loadError() {
 #endif
 }
 
-} // namespace
+}  // namespace
 
 PluginLibrary::~PluginLibrary() {
     close();
-    if (handle)
-        closeLibrary(handle);
+    if (handle) closeLibrary(handle);
 }
 
 bool PluginLibrary::load(const std::string& path, const std::string& entryName) {
@@ -62,8 +61,7 @@ bool PluginLibrary::load(const std::string& path, const std::string& entryName) 
     EntryPoint entry = nullptr;
     if (entryName.empty()) {
         entry = findEntry(handle, "VSTPluginMain");
-        if (entry == nullptr)
-            entry = findEntry(handle, "main");
+        if (entry == nullptr) entry = findEntry(handle, "main");
     } else {
         entry = findEntry(handle, entryName.c_str());
     }
@@ -80,7 +78,6 @@ intptr_t PluginLibrary::dispatch(int32_t opcode, int32_t index, intptr_t value, 
 }
 
 void PluginLibrary::close() {
-    if (instance)
-        instance->dispatcher(instance, effClose, 0, 0, nullptr, 0);
+    if (instance) instance->dispatcher(instance, effClose, 0, 0, nullptr, 0);
     instance = nullptr;
 }

@@ -46,15 +46,9 @@ std::vector<VstMidiEvent> eventsForBlock(PluginLibrary& plugin, const std::vecto
             break;
         }
         switch (event.kind) {
-        case ScriptEvent::Kind::midi:
-            block.push_back(midiEvent(delta, event.midi));
-            break;
-        case ScriptEvent::Kind::parameter:
-            effect->setParameter(effect, event.index, event.value);
-            break;
-        case ScriptEvent::Kind::program:
-            plugin.dispatch(effSetProgram, 0, event.index);
-            break;
+        case ScriptEvent::Kind::midi: block.push_back(midiEvent(delta, event.midi)); break;
+        case ScriptEvent::Kind::parameter: effect->setParameter(effect, event.index, event.value); break;
+        case ScriptEvent::Kind::program: plugin.dispatch(effSetProgram, 0, event.index); break;
         }
     }
     return block;
@@ -65,14 +59,12 @@ class Progress {
 public:
     explicit Progress(int64_t total) : total(total) {}
     ~Progress() {
-        if (shown)
-            std::fprintf(stderr, "\rrendering: 100 %% of %lld frames\n", static_cast<long long>(total));
+        if (shown) std::fprintf(stderr, "\rrendering: 100 %% of %lld frames\n", static_cast<long long>(total));
     }
 
     void update(int64_t done) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-        if (elapsed < kQuietSeconds || elapsed < lastShown + kProgressInterval)
-            return;
+        if (elapsed < kQuietSeconds || elapsed < lastShown + kProgressInterval) return;
         lastShown = elapsed;
         shown = true;
         std::fprintf(stderr, "\rrendering: %3d %% of %lld frames", static_cast<int>(100 * done / total),
@@ -148,17 +140,18 @@ bool readMidiOption(const Arguments& args, float rate, std::vector<ScriptEvent>&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int renderCommand(const Arguments& args) {
-    if (!checkOptions(args, {"events", "midi", "out", "rate", "block", "frames", "tail", "program", "bank",
-                             "replacing", "accumulate", "prefill", "file-order", "empty-block-before"}))
+    if (!checkOptions(args, {"events", "midi", "out", "rate", "block", "frames", "tail", "program", "bank", "replacing",
+                             "accumulate", "prefill", "file-order", "empty-block-before"}))
         return 2;
     const std::string outPath = args.text("out", "");
     if (outPath.empty() || (args.has("replacing") && args.has("accumulate")) ||
         (args.has("events") && args.has("midi"))) {
-        std::fprintf(stderr, "render needs --out, at most one of --replacing and --accumulate and at most one of "
-                             "--events and --midi\n");
+        std::fprintf(stderr,
+                     "render needs --out, at most one of --replacing and --accumulate and at most one of "
+                     "--events and --midi\n");
         return 2;
     }
     const auto rate = static_cast<float>(args.number("rate", 48000));
@@ -171,11 +164,9 @@ int renderCommand(const Arguments& args) {
     std::vector<ScriptEvent> script;
     int64_t lastFrame = 0;
     if (args.has("midi")) {
-        if (!readMidiOption(args, rate, script, lastFrame))
-            return 2;
+        if (!readMidiOption(args, rate, script, lastFrame)) return 2;
     } else {
-        if (!readScriptOption(args, script))
-            return 2;
+        if (!readScriptOption(args, script)) return 2;
         lastFrame = script.empty() ? 0 : script.back().frame;
     }
     const double length = args.number("frames", static_cast<double>(lastFrame) + tail * static_cast<double>(rate));
@@ -202,8 +193,7 @@ int renderCommand(const Arguments& args) {
         return 1;
     }
     PluginLibrary plugin;
-    if (!openPlugin(args, plugin, args.has("bank") ? bank.plugin() : args.positional()[0]))
-        return 1;
+    if (!openPlugin(args, plugin, args.has("bank") ? bank.plugin() : args.positional()[0])) return 1;
     if (args.has("program")) {
         const double program = args.number("program", -1);
         if (program != std::floor(program) || program < 0 || program >= plugin.effect()->numPrograms) {
@@ -220,8 +210,8 @@ int renderCommand(const Arguments& args) {
     {
         RenderSession session(plugin, rate, blockSize, mode, static_cast<float>(args.number("prefill", 0)));
         replacing = session.replacing();
-        render(plugin, session, script, total, blockSize,
-               static_cast<int64_t>(args.number("empty-block-before", -1)), result);
+        render(plugin, session, script, total, blockSize, static_cast<int64_t>(args.number("empty-block-before", -1)),
+               result);
     }
     plugin.close();
     if (!writeFloatWav(outPath, result.interleaved, static_cast<int>(rate))) {
@@ -230,8 +220,7 @@ int renderCommand(const Arguments& args) {
     }
     std::printf("rendered %lld frames with %s, peak %.6f, non-zero samples %zu\n", static_cast<long long>(total),
                 replacing ? "processReplacing" : "process", static_cast<double>(result.peak), result.nonZero);
-    for (const std::string& line : hostState().reports)
-        std::printf("host: %s\n", line.c_str());
+    for (const std::string& line : hostState().reports) std::printf("host: %s\n", line.c_str());
     std::printf("wrote %s\n", outPath.c_str());
     return 0;
 }

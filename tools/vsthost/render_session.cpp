@@ -30,10 +30,8 @@ void RenderSession::processBlock(std::vector<VstMidiEvent>& events, int32_t fram
     std::fill(right, right + frames, prefill);
     float* outputs[2] = {left, right};
     float* inputs[2] = {nullptr, nullptr};
-    if (useReplacing)
-        effect->processReplacing(effect, inputs, outputs, frames);
-    else
-        effect->process(effect, inputs, outputs, frames);
+    if (useReplacing) effect->processReplacing(effect, inputs, outputs, frames);
+    else effect->process(effect, inputs, outputs, frames);
 }
 
 VstMidiEvent midiEvent(int32_t deltaFrames, const uint8_t bytes[3]) {
@@ -42,7 +40,6 @@ VstMidiEvent midiEvent(int32_t deltaFrames, const uint8_t bytes[3]) {
     event.type = kVstMidiType;
     event.byteSize = sizeof event;
     event.deltaFrames = deltaFrames;
-    for (int i = 0; i < 3; ++i)
-        event.midiData[i] = static_cast<char>(bytes[i]);
+    for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>(bytes[i]);
     return event;
 }

@@ -21,7 +21,7 @@ void put32(std::vector<uint8_t>& bytes, uint32_t value) {
 
 void putTag(std::vector<uint8_t>& bytes, const char* tag) { bytes.insert(bytes.end(), tag, tag + 4); }
 
-} // namespace
+}  // namespace
 
 bool writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int sampleRate) {
     const uint32_t dataSize = static_cast<uint32_t>(interleaved.size() * sizeof(float));
@@ -46,8 +46,7 @@ bool writeFloatWav(const std::string& path, const std::vector<float>& interleave
     put32(header, dataSize);
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     // The samples are written in the host's byte order, which is little-endian on every target.
     bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
                    std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), file) == interleaved.size();

@@ -33,8 +33,7 @@ struct CommandLine {
     FrameRange range() const {
         FrameRange range;
         range.from = static_cast<size_t>(number("from", 0));
-        if (options.count("frames"))
-            range.count = static_cast<size_t>(number("frames", 0));
+        if (options.count("frames")) range.count = static_cast<size_t>(number("frames", 0));
         return range;
     }
 };
@@ -92,8 +91,7 @@ double number(const CommandLine& line, size_t word) { return std::strtod(line.wo
 
 std::vector<float> mixed(const StereoWav& wav) {
     std::vector<float> mono(wav.left.size());
-    for (size_t i = 0; i < mono.size(); ++i)
-        mono[i] = 0.5f * (wav.left[i] + wav.right[i]);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (wav.left[i] + wav.right[i]);
     return mono;
 }
 
@@ -104,7 +102,9 @@ bool level(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return figures.rmsDb > number(line, 1) && figures.peakDb <= number(line, 2);
 }
 
-double milliseconds(size_t frames, const StereoWav& wav) { return 1000.0 * static_cast<double>(frames) / wav.sampleRate; }
+double milliseconds(size_t frames, const StereoWav& wav) {
+    return 1000.0 * static_cast<double>(frames) / wav.sampleRate;
+}
 
 EnvelopeFigures envelope(const StereoWav& wav, const CommandLine& line) {
     const FrameRange range = line.range();
@@ -113,10 +113,8 @@ EnvelopeFigures envelope(const StereoWav& wav, const CommandLine& line) {
     const double span = milliseconds(window, wav);
     std::printf("loudest %.0f ms at %.0f ms (%.2f dBFS), ", span, milliseconds(figures.loudestAt, wav),
                 figures.loudestDb);
-    if (figures.lastSilent)
-        std::printf("last %.0f ms silent\n", span);
-    else
-        std::printf("last %.0f ms %.2f dB below it\n", span, figures.lastBelowDb);
+    if (figures.lastSilent) std::printf("last %.0f ms silent\n", span);
+    else std::printf("last %.0f ms %.2f dB below it\n", span, figures.lastBelowDb);
     return figures;
 }
 
@@ -138,8 +136,7 @@ bool sustains(const std::vector<StereoWav>& wavs, const CommandLine& line) {
 
 bool lowShare(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     const FrameRange range = line.range();
-    const double share =
-        energyShareBelow(mixed(wavs[0]), range.from, range.count, wavs[0].sampleRate, number(line, 1));
+    const double share = energyShareBelow(mixed(wavs[0]), range.from, range.count, wavs[0].sampleRate, number(line, 1));
     std::printf("%.1f %% of the energy below %g Hz\n", 100 * share, number(line, 1));
     return 100 * share >= number(line, 2);
 }
@@ -161,17 +158,19 @@ constexpr Command kCommands[] = {
     {"onsets", 1, 1, onsets, "onsets WAV FRAME,FRAME,... [--gap N]"},
     {"level", 1, 2, level, "level WAV MIN_RMS_DB MAX_PEAK_DB [--from F] [--frames N]"},
     {"rises", 1, 1, rises, "rises WAV MS [--window MS] [--from F] [--frames N]   (loudest window no sooner than MS)"},
-    {"strikes", 1, 1, strikes, "strikes WAV MS [--window MS] [--from F] [--frames N]   (loudest window sooner than MS)"},
-    {"falls", 1, 1, falls, "falls WAV DB [--window MS] [--from F] [--frames N]   (last window at least DB below the loudest)"},
-    {"sustains", 1, 1, sustains, "sustains WAV DB [--window MS] [--from F] [--frames N]   (last window within DB of the loudest)"},
+    {"strikes", 1, 1, strikes,
+     "strikes WAV MS [--window MS] [--from F] [--frames N]   (loudest window sooner than MS)"},
+    {"falls", 1, 1, falls,
+     "falls WAV DB [--window MS] [--from F] [--frames N]   (last window at least DB below the loudest)"},
+    {"sustains", 1, 1, sustains,
+     "sustains WAV DB [--window MS] [--from F] [--frames N]   (last window within DB of the loudest)"},
     {"lowshare", 1, 2, lowShare, "lowshare WAV HZ MIN_PERCENT [--from F] [--frames N]"},
     {"moves", 1, 1, moves, "moves WAV MIN_RATIO [--from F] [--frames N]   (spectral centroid's largest / smallest)"},
 };
 
 int usage() {
     std::fprintf(stderr, "usage:\n");
-    for (const Command& command : kCommands)
-        std::fprintf(stderr, "  wavcheck %s\n", command.usage);
+    for (const Command& command : kCommands) std::fprintf(stderr, "  wavcheck %s\n", command.usage);
     return 2;
 }
 
@@ -181,25 +180,21 @@ bool parse(int argc, char** argv, CommandLine& line) {
             line.words.push_back(argv[i]);
             continue;
         }
-        if (i + 1 == argc)
-            return false;
+        if (i + 1 == argc) return false;
         line.options[argv[i] + 2] = argv[i + 1];
         ++i;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage();
+    if (argc < 2) return usage();
     for (const Command& command : kCommands) {
-        if (std::strcmp(argv[1], command.name) != 0)
-            continue;
+        if (std::strcmp(argv[1], command.name) != 0) continue;
         CommandLine line;
-        if (!parse(argc, argv, line) || line.words.size() != command.files + command.numbers)
-            return usage();
+        if (!parse(argc, argv, line) || line.words.size() != command.files + command.numbers) return usage();
         std::vector<StereoWav> wavs(command.files);
         for (size_t i = 0; i < command.files; ++i) {
             std::string error;

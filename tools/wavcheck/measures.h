@@ -14,7 +14,7 @@ struct LevelFigures {
 // The course of the level in windows of window frames: when the loudest window starts, how far the
 // last whole window lies below it.
 struct EnvelopeFigures {
-    size_t loudestAt = 0; // frames from the start of the range
+    size_t loudestAt = 0;  // frames from the start of the range
     double loudestDb = -300;
     double lastBelowDb = 0;
     bool lastSilent = false;

@@ -21,8 +21,7 @@ size_t strongestBin(const std::vector<double>& magnitude, size_t low, size_t hig
     high = std::min(high, magnitude.size() - 1);
     size_t best = 0;
     for (size_t bin = std::max<size_t>(low, 1); bin < high; ++bin)
-        if (best == 0 || magnitude[bin] > magnitude[best])
-            best = bin;
+        if (best == 0 || magnitude[bin] > magnitude[best]) best = bin;
     return best;
 }
 
@@ -33,28 +32,25 @@ double refinedBin(const std::vector<double>& magnitude, size_t bin) {
     return static_cast<double>(bin) + (curvature < 0 ? 0.5 * (before - after) / curvature : 0.0);
 }
 
-} // namespace
+}  // namespace
 
 double estimateFundamental(const std::vector<float>& samples, size_t from, size_t count, int sampleRate) {
     count = std::min(count, samples.size() > from ? samples.size() - from : 0);
     count = std::min(count, kSpectrumSize);
-    if (count < 2)
-        return 0;
+    if (count < 2) return 0;
     std::vector<std::complex<double>> spectrum(kSpectrumSize);
     for (size_t i = 0; i < count; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
-                                                    static_cast<double>(count - 1));
+        const double window =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count - 1));
         spectrum[i] = window * samples[from + i];
     }
     fourierTransform(spectrum);
     std::vector<double> magnitude(kSpectrumSize / 2);
-    for (size_t bin = 0; bin < magnitude.size(); ++bin)
-        magnitude[bin] = std::abs(spectrum[bin]);
+    for (size_t bin = 0; bin < magnitude.size(); ++bin) magnitude[bin] = std::abs(spectrum[bin]);
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(kSpectrumSize);
     const auto lowest = static_cast<size_t>(kLowestFrequency / binWidth);
     size_t peak = strongestBin(magnitude, lowest, magnitude.size());
-    if (peak == 0 || magnitude[peak] == 0)
-        return 0;
+    if (peak == 0 || magnitude[peak] == 0) return 0;
     for (int divisor = kLargestDivisor; divisor >= 2; --divisor) {
         const double centre = static_cast<double>(peak) / divisor;
         const size_t candidate =

@@ -13,20 +13,18 @@ size_t rangeEnd(const StereoWav& wav, FrameRange range) {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-} // namespace
+}  // namespace
 
 bool checkSilent(const StereoWav& wav, FrameRange range, bool sounding) {
     const size_t end = rangeEnd(wav, range);
     size_t loud = end;
     for (size_t i = range.from; i < end && loud == end; ++i)
-        if (wav.left[i] != 0 || wav.right[i] != 0)
-            loud = i;
+        if (wav.left[i] != 0 || wav.right[i] != 0) loud = i;
     if (end == range.from) {
         std::printf("no frames at %zu\n", range.from);
         return false;
     }
-    if (loud == end)
-        std::printf("frames %zu to %zu silent\n", range.from, end - 1);
+    if (loud == end) std::printf("frames %zu to %zu silent\n", range.from, end - 1);
     else
         std::printf("first sound at frame %zu: %.9g %.9g\n", loud, static_cast<double>(wav.left[loud]),
                     static_cast<double>(wav.right[loud]));
@@ -42,8 +40,8 @@ bool checkSame(const StereoWav& a, const StereoWav& b, FrameRange range) {
     for (size_t i = range.from; i < end; ++i) {
         if (!sameBits(a.left[i], b.left[i]) || !sameBits(a.right[i], b.right[i])) {
             std::printf("first difference at frame %zu: %.9g %.9g against %.9g %.9g\n", i,
-                        static_cast<double>(a.left[i]), static_cast<double>(a.right[i]),
-                        static_cast<double>(b.left[i]), static_cast<double>(b.right[i]));
+                        static_cast<double>(a.left[i]), static_cast<double>(a.right[i]), static_cast<double>(b.left[i]),
+                        static_cast<double>(b.right[i]));
             return false;
         }
     }
@@ -110,14 +108,12 @@ bool checkOnsets(const StereoWav& wav, size_t gap, const std::vector<size_t>& ex
             ++silentRun;
             continue;
         }
-        if (silentRun >= gap)
-            found.push_back(i);
+        if (silentRun >= gap) found.push_back(i);
         silentRun = 0;
     }
     const auto list = [](const std::vector<size_t>& frames) {
         std::string text;
-        for (size_t frame : frames)
-            text += (text.empty() ? "" : " ") + std::to_string(frame);
+        for (size_t frame : frames) text += (text.empty() ? "" : " ") + std::to_string(frame);
         return text.empty() ? std::string("none") : text;
     };
     std::printf("onsets at %s; expected %s\n", list(found).c_str(), list(expected).c_str());

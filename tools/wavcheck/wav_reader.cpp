@@ -14,7 +14,7 @@ uint32_t read32(const uint8_t* bytes) {
 
 uint16_t read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
-} // namespace
+}  // namespace
 
 bool readStereoWav(const std::string& path, StereoWav& wav, std::string& error) {
     std::ifstream file(path, std::ios::binary);
@@ -28,8 +28,7 @@ bool readStereoWav(const std::string& path, StereoWav& wav, std::string& error) 
     for (size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t size = read32(&bytes[at + 4]);
         const uint8_t* body = &bytes[at + 8];
-        if (size > bytes.size() - at - 8)
-            break;
+        if (size > bytes.size() - at - 8) break;
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
             formatSeen = read16(body) == kFormatIeeeFloat && read16(body + 2) == 2 && read16(body + 14) == 32;
             wav.sampleRate = static_cast<int>(read32(body + 4));

@@ -24,7 +24,8 @@ int32_t DDrawCanvas::init(HWND window, int32_t canvasWidth, int32_t canvasHeight
     }
     std::memset(&surfaceDesc, 0, sizeof surfaceDesc);
     surfaceDesc.dwSize = sizeof surfaceDesc;
-    if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL | DDSCL_NOWINDOWCHANGES))) return kCanvasNoCooperation;
+    if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL | DDSCL_NOWINDOWCHANGES)))
+        return kCanvasNoCooperation;
 
     surfaceDesc.dwFlags = DDSD_CAPS;
     surfaceDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;

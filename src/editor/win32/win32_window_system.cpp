@@ -30,20 +30,18 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
         if (Control* root = rootOf(window)) root->alive = false;
         break;
-    case WM_PAINT:
-        return paint(window, message, wParam, lParam);
+    case WM_PAINT: return paint(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         if (Control* root = rootOf(window)) {
             const auto position = static_cast<uint32_t>(lParam);
-            root->mouseDown(root->makeContext(), Point{static_cast<int32_t>(position & 0xFFFF),
-                                                       static_cast<int32_t>(position >> 16)});
+            root->mouseDown(root->makeContext(),
+                            Point{static_cast<int32_t>(position & 0xFFFF), static_cast<int32_t>(position >> 16)});
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -55,9 +53,9 @@ public:
             showFailure(nullptr, "Fail");
             return;
         }
-        HWND window = CreateWindowExA(0, windowClassName(), "window", WS_CHILD | WS_VISIBLE, 0, 0, root.rect.width(),
-                                      root.rect.height(), handleOf(root.parentWindow), nullptr, moduleInstance(),
-                                      nullptr);
+        HWND window =
+            CreateWindowExA(0, windowClassName(), "window", WS_CHILD | WS_VISIBLE, 0, 0, root.rect.width(),
+                            root.rect.height(), handleOf(root.parentWindow), nullptr, moduleInstance(), nullptr);
         if (!window) {
             unregisterWindowClass();
             showFailure(nullptr, "Window Creation Failure");

@@ -40,10 +40,9 @@ public:
         // No background: the server neither clears exposed areas nor flickers before the repaint.
         attributes.background_pixmap = None;
         attributes.event_mask = ExposureMask | ButtonPressMask | StructureNotifyMask;
-        state.window = XCreateWindow(state.display, idOf(root.parentWindow), 0, 0,
-                                     static_cast<unsigned>(state.width), static_cast<unsigned>(state.height), 0,
-                                     CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask,
-                                     &attributes);
+        state.window = XCreateWindow(state.display, idOf(root.parentWindow), 0, 0, static_cast<unsigned>(state.width),
+                                     static_cast<unsigned>(state.height), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
         XWindowAttributes created{};
         if (!state.window || !XGetWindowAttributes(state.display, state.window, &created)) {
             XCloseDisplay(state.display);

@@ -13,7 +13,7 @@ uint16_t readControlWord() {
 
 void writeControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
-} // namespace
+}  // namespace
 
 FloatPrecisionGuard::FloatPrecisionGuard() : savedControlWord(readControlWord()) {
     if ((savedControlWord & kPrecisionControl) != kPrecisionControl)
@@ -21,6 +21,5 @@ FloatPrecisionGuard::FloatPrecisionGuard() : savedControlWord(readControlWord())
 }
 
 FloatPrecisionGuard::~FloatPrecisionGuard() {
-    if ((savedControlWord & kPrecisionControl) != kPrecisionControl)
-        writeControlWord(savedControlWord);
+    if ((savedControlWord & kPrecisionControl) != kPrecisionControl) writeControlWord(savedControlWord);
 }

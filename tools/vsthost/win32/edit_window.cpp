@@ -17,20 +17,18 @@ constexpr char kClassName[] = "vsthostEditWindow";
 
 LRESULT CALLBACK hostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
-        if (auto* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(window, GWLP_USERDATA)))
-            *closed = true;
+        if (auto* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(window, GWLP_USERDATA))) *closed = true;
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 EditWindow::EditWindow() : state(std::make_unique<State>()) {}
 
 EditWindow::~EditWindow() {
-    if (state->window && !state->closed)
-        DestroyWindow(state->window);
+    if (state->window && !state->closed) DestroyWindow(state->window);
 }
 
 bool EditWindow::create(int32_t width, int32_t height) {
@@ -74,8 +72,7 @@ bool EditWindow::processEvents() {
 }
 
 bool EditWindow::capture(RgbImage& image) {
-    if (state->closed)
-        return false;
+    if (state->closed) return false;
     POINT corner{0, 0};
     ClientToScreen(state->window, &corner);
     // DirectDraw presents on the screen, not into the window's own device context.
@@ -83,8 +80,7 @@ bool EditWindow::capture(RgbImage& image) {
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, state->width, state->height);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    const bool copied =
-        BitBlt(memory, 0, 0, state->width, state->height, screen, corner.x, corner.y, SRCCOPY) != 0;
+    const bool copied = BitBlt(memory, 0, 0, state->width, state->height, screen, corner.x, corner.y, SRCCOPY) != 0;
     SelectObject(memory, previous);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -98,8 +94,7 @@ bool EditWindow::capture(RgbImage& image) {
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
     const bool read = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(state->height), image.pixels.data(),
                                           &info, DIB_RGB_COLORS) == state->height;
-    for (uint32_t& pixel : image.pixels)
-        pixel &= 0xFFFFFF;
+    for (uint32_t& pixel : image.pixels) pixel &= 0xFFFFFF;
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);

@@ -18,22 +18,19 @@ namespace {
 
 // The colour of an image pixel, whatever the visual's masks.
 uint32_t channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0)
-        return 0;
+    if (mask == 0) return 0;
     int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
+    while (((mask >> shift) & 1) == 0) ++shift;
     const unsigned long bits = mask >> shift;
     return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / bits);
 }
 
-} // namespace
+}  // namespace
 
 EditWindow::EditWindow() : state(std::make_unique<State>()) {}
 
 EditWindow::~EditWindow() {
-    if (state->display)
-        XCloseDisplay(state->display);
+    if (state->display) XCloseDisplay(state->display);
 }
 
 bool EditWindow::create(int32_t width, int32_t height) {
@@ -55,8 +52,7 @@ bool EditWindow::create(int32_t width, int32_t height) {
     XMapWindow(display, state->window);
     // The plug-in gets a window that is already on the screen, as hosts hand it.
     XEvent event;
-    do
-        XNextEvent(display, &event);
+    do XNextEvent(display, &event);
     while (event.type != MapNotify);
     return true;
 }
@@ -78,8 +74,7 @@ bool EditWindow::processEvents() {
         XNextEvent(state->display, &event);
         if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == state->deleteWindow)
             state->closed = true;
-        if (event.type == DestroyNotify && event.xdestroywindow.window == state->window)
-            state->closed = true;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == state->window) state->closed = true;
     }
     return !state->closed;
 }
@@ -87,12 +82,10 @@ bool EditWindow::processEvents() {
 bool EditWindow::capture(RgbImage& image) {
     XSync(state->display, False);
     XWindowAttributes attributes;
-    if (state->closed || !XGetWindowAttributes(state->display, state->window, &attributes))
-        return false;
+    if (state->closed || !XGetWindowAttributes(state->display, state->window, &attributes)) return false;
     XImage* shot = XGetImage(state->display, state->window, 0, 0, static_cast<unsigned>(state->width),
                              static_cast<unsigned>(state->height), AllPlanes, ZPixmap);
-    if (!shot)
-        return false;
+    if (!shot) return false;
     const Visual* visual = attributes.visual;
     image.width = state->width;
     image.height = state->height;
@@ -101,8 +94,8 @@ bool EditWindow::capture(RgbImage& image) {
         for (int32_t x = 0; x < image.width; ++x) {
             const unsigned long pixel = XGetPixel(shot, x, y);
             image.pixels[static_cast<size_t>(y) * image.width + x] = channel(pixel, visual->red_mask) << 16 |
-                                                                      channel(pixel, visual->green_mask) << 8 |
-                                                                      channel(pixel, visual->blue_mask);
+                                                                     channel(pixel, visual->green_mask) << 8 |
+                                                                     channel(pixel, visual->blue_mask);
         }
     }
     XDestroyImage(shot);
