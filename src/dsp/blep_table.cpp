@@ -4,12 +4,17 @@
 #include <memory>
 #include <numbers>
 
+#include "platform/float_precision.h"
+
 namespace {
 
 constexpr int kN = BlepTable::kLength;
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
+constexpr int kSegmentCount = kN + 1;
+
 std::unique_ptr<float[]> storage;  // released when the library is unloaded
+std::unique_ptr<CubicSegment[]> segmentStorage;
 
 struct Spectrum {
     float re[kN];
@@ -98,7 +103,16 @@ void minimumPhase(float* impulse) {
     for (int i = 0; i < kN; ++i) impulse[i] = a.re[i];
 }
 
+CubicSegment cubicThrough(long double ym1, long double y0, long double y1, long double y2) {
+    const long double c1 = (y1 - ym1) / 2;
+    const long double c2 = (2 * y1 + ym1) - (5 * y0 + y2) / 2;
+    const long double c3 = (3 * (y0 - y1) - ym1 + y2) / 2;
+    return {static_cast<double>(y0), static_cast<double>(c1), static_cast<double>(c2), static_cast<double>(c3)};
+}
+
 void build(int zeroCrossings) {
+    // Called from whatever thread constructs the first oscillator (docs/numerics.md).
+    FloatPrecisionGuard precision;
     storage = std::make_unique<float[]>(kN + 2 * BlepTable::kGuard);
     float* table = storage.get() + BlepTable::kGuard;
     windowedSinc(table, zeroCrossings);
@@ -112,6 +126,9 @@ void build(int zeroCrossings) {
     for (int i = 0; i < kN; ++i) table[i] = static_cast<float>((1 - static_cast<long double>(g) * table[i]) * 2);
     table[-2] = table[-1] = table[0];
     table[kN] = table[kN + 1] = table[kN - 1];
+    segmentStorage = std::make_unique<CubicSegment[]>(kSegmentCount);
+    for (int i = -1; i < kN; ++i)
+        segmentStorage[i + 1] = cubicThrough(table[i - 1], table[i], table[i + 1], table[i + 2]);
 }
 
 }  // namespace
@@ -120,4 +137,9 @@ void build(int zeroCrossings) {
 const float* BlepTable::get(int zeroCrossings, [[maybe_unused]] int oversampling) {
     if (!storage) build(zeroCrossings);
     return storage.get() + kGuard;
+}
+
+const CubicSegment* BlepTable::segments(int zeroCrossings, int oversampling) {
+    get(zeroCrossings, oversampling);
+    return segmentStorage.get() + 1;
 }

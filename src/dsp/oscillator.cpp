@@ -1,12 +1,10 @@
 #include "dsp/oscillator.h"
 
-#include "dsp/blep_table.h"
-
 Oscillator::Oscillator()
     : queue{},
       queuePos(0),
       queueLength(1),
-      table(BlepTable::get(8, 8)),
+      table(BlepTable::segments(8, 8)),
       tableStride(0),
       sampleRate(0),
       phase(0),
@@ -45,11 +43,15 @@ void Oscillator::insertStep(float offset, float scale) {
         return p + kTableStep * n >= kTableEnd ? n - (p + kTableStep * n - kTableEnd) : n;
     };
     auto tap = [&] {
-        const long double value = scale * cubicInterp(table[p - 1], table[p], table[p + 1], table[p + 2], f);
+        const long double value = scale * table[p].at(f);
         p += kTableStep;
         return value;
     };
-    auto slot = [&](int32_t i) -> float& { return queue[(queuePos + i) % queueLength]; };
+    // queuePos and i both lie below queueLength, so one wrap brings the sum into the queue.
+    auto slot = [&](int32_t i) -> float& {
+        const int32_t index = queuePos + i;
+        return queue[index >= queueLength ? index - queueLength : index];
+    };
 
     // Corrections still pending are added to; the slots after them are overwritten.
     int32_t written = 0;

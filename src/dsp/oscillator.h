@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/blep_table.h"
+
 enum Waveform : int8_t { kWaveOff, kWavePulse, kWaveRamp, kWaveTriangle, kWaveSine, kWaveStaircase };
 constexpr int kWaveCount = 6;
 constexpr int kWaveAny = -1;
@@ -18,7 +20,7 @@ struct Oscillator {
     float queue[kQueueLength];
     int32_t queuePos;
     int32_t queueLength;
-    const float* table;
+    const CubicSegment* table;
     float tableStride;
     float sampleRate;
     // Waveform state.
@@ -178,11 +180,3 @@ private:
         return sample;
     }
 };
-
-// Four-point cubic interpolation between y0 (x = 0) and y1 (x = 1).
-inline long double cubicInterp(long double ym1, long double y0, long double y1, long double y2, long double x) {
-    const long double c1 = (y1 - ym1) / 2;
-    const long double c2 = (2 * y1 + ym1) - (5 * y0 + y2) / 2;
-    const long double c3 = (3 * (y0 - y1) - ym1 + y2) / 2;
-    return y0 + x * (c1 + x * (c2 + x * c3));
-}

@@ -10,7 +10,7 @@
 namespace {
 
 // Stands in for the step table to run an oscillator without its corrections.
-const float kZeroTable[132] = {};
+const CubicSegment kZeroTable[129] = {};
 
 Oscillator makeOscillator(int8_t waveform, float increment, bool corrected = true) {
     static const int16_t noise = 12345;
@@ -19,7 +19,7 @@ Oscillator makeOscillator(int8_t waveform, float increment, bool corrected = tru
     o.noise = &noise;
     o.waveform = waveform;
     o.increment = increment;
-    if (!corrected) o.table = kZeroTable + 2;
+    if (!corrected) o.table = kZeroTable + 1;
     return o;
 }
 

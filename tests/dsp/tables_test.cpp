@@ -28,6 +28,26 @@ TEST(BlepTable, LaterRequestsReturnTheFirstTable) {
     EXPECT_EQ(second[40], entry40);
 }
 
+// The step insertion evaluates the stored segments in place of the four-point cubic through the table's
+// entries; they agree on every offset only if each stored coefficient is the extended one exactly.
+TEST(BlepTable, SegmentsHoldTheExtendedCubicExactly) {
+    const float* t = BlepTable::get(8, 8);
+    const CubicSegment* segments = BlepTable::segments(8, 8);
+    for (int i = -1; i < BlepTable::kLength; ++i) {
+        const long double ym1 = t[i - 1], y0 = t[i], y1 = t[i + 1], y2 = t[i + 2];
+        const long double c1 = (y1 - ym1) / 2;
+        const long double c2 = (2 * y1 + ym1) - (5 * y0 + y2) / 2;
+        const long double c3 = (3 * (y0 - y1) - ym1 + y2) / 2;
+        const CubicSegment& segment = segments[i];
+        EXPECT_EQ(segment.y0, y0) << "entry " << i;
+        EXPECT_EQ(segment.c1, c1) << "entry " << i;
+        EXPECT_EQ(segment.c2, c2) << "entry " << i;
+        EXPECT_EQ(segment.c3, c3) << "entry " << i;
+        for (const float x : {0.0f, 0x1p-24f, 0.3f, 0.5f, 0.99999994f})
+            EXPECT_EQ(segment.at(x), y0 + x * (c1 + x * (c2 + x * c3))) << "entry " << i << " at " << x;
+    }
+}
+
 TEST(NoiseSource, FirstStepsFromTheInitialState) {
     struct Step {
         int k;
