@@ -15,13 +15,13 @@ Oscillator::Oscillator()
       pulseWidth(0.5f),
       noise(nullptr),
       waveform(kWavePulse),
-      wrapped(0),
+      wrapped(false),
       syncSource(nullptr) {}
 
 void Oscillator::setSampleRate(float rate) {
     increment = 0.5f;
     pulseWidth = 0.5f;
-    wrapped = 0;
+    wrapped = false;
     waveform = kWavePulse;
     syncSource = nullptr;
     phase = edge = integrator = 0;

@@ -34,11 +34,16 @@ struct Oscillator {
     const int16_t* noise;
     int8_t waveform;
     // Sync.
-    int8_t wrapped;
-    const int8_t* syncSource;
+    bool wrapped;
+    const bool* syncSource;
     // Squeezed pulse width of the last increment and width (they rarely change between samples).
     float squeezedFor[2] = {-1, -1};
     float squeezedWidth = 0;
+    // The pulse's two flat levels times a gain, truncated, and the squeezed width and gain they are for.
+    float flatFor[2] = {NAN, NAN};
+    int32_t flatLow = 0, flatHigh = 0;
+    double flatLowDouble = 0, flatHighDouble = 0, flatGainDouble = 0;
+    bool flatsExactInDouble = false;
 
     Oscillator();
     void setSampleRate(float rate);
@@ -49,7 +54,7 @@ struct Oscillator {
     long double tick() {
         if (increment > kMaxIncrement) return 0;
         phase = phase + increment;
-        wrapped = 0;
+        wrapped = false;
         switch (kWave == kWaveAny ? waveform : kWave) {
         case kWavePulse: return tickPulse();
         case kWaveRamp: return tickRamp();
@@ -60,12 +65,74 @@ struct Oscillator {
         }
     }
 
+    // Readies tickPulseTimes for a stretch in which the increment, the pulse width and the gain stay as they are.
+    void preparePulseTimes(float gain) { updateFlatLevels(squeezedPulseWidth(), gain); }
+
+    // count samples of the pulse times the prepared gain, each truncated to an integer, as a voice whose other
+    // inputs add nothing takes them; nothing else may tick meanwhile. Between the edges the pulse sits at one of
+    // two flat levels: with no correction pending their kept products are the result, and with one pending the
+    // sum and product in double are, wherever they truncate as the extended ones do. Every other sample takes
+    // the full tick and the extended product. The state stays in locals between the full ticks.
+    void renderPulseTimes(int32_t* out, int32_t count) {
+        const float gain = flatFor[1];
+        if (!(increment <= kMaxIncrement) || syncTriggered()) {
+            for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(tick<kWavePulse>() * gain);
+            return;
+        }
+        const float step = increment, width = squeezedWidth;
+        float p = phase, e = edge;
+        int32_t waiting = pending, position = queuePos;
+        bool flat = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const float next = p + step;
+            const bool low = next <= width;
+            flat = next <= 1 && (low || e == 1);
+            if (flat) {
+                if (waiting == 0) {
+                    out[i] = low ? flatLow : flatHigh;
+                } else if (!flatsExactInDouble ||
+                           !truncatesAsExtended(
+                               ((low ? flatLowDouble : flatHighDouble) + queue[position]) * flatGainDouble, out[i])) {
+                    flat = false;
+                } else {
+                    position = position + 1 == queueLength ? 0 : position + 1;
+                    --waiting;
+                }
+            }
+            if (flat) {
+                p = next;
+                if (low) e = 0;
+                continue;
+            }
+            phase = p, edge = e, pending = waiting, queuePos = position;
+            out[i] = static_cast<int32_t>(tick<kWavePulse>() * gain);
+            p = phase, e = edge, waiting = pending, position = queuePos;
+        }
+        phase = p, edge = e, pending = waiting, queuePos = position;
+        if (flat) wrapped = false;
+    }
+
+    // Whether a product p computed in double, from double inputs exact as the extended ones and with one rounded
+    // sum before it, truncates as the extended computation does; if so, `truncated` is the result. Both results
+    // lie within 2^-52·|p| of the exact product (two roundings of 2^-53, and of 2^-64), and truncation changes only
+    // at nonzero integers: where no nonzero integer is within that distance of p, both truncate to trunc(p).
+    static bool truncatesAsExtended(double p, int32_t& truncated) {
+        const double magnitude = std::fabs(p);
+        if (!(magnitude < 2147483647.0)) return false;
+        const auto whole = static_cast<int32_t>(p);
+        const double fraction = magnitude - std::fabs(static_cast<double>(whole));
+        const double reach = magnitude * 0x1p-50;
+        if (!(fraction + reach < 1 && (whole == 0 || fraction > reach))) return false;
+        truncated = whole;
+        return true;
+    }
+
 private:
     bool syncTriggered() const { return syncSource && *syncSource; }
 
     // Brings a phase past the end of the cycle back into it and returns how far back the wrap was.
     float wrapPhase(float cycle) {
-        wrapped = 1;
+        wrapped = true;
         long double p = phase;
         do p -= cycle;
         while (p >= cycle);
@@ -86,7 +153,7 @@ private:
             insertStep(wrapPhase(1), 1);
             edge = 0;
         } else if (syncTriggered()) {
-            wrapped = 1;
+            wrapped = true;
             insertStep(0, edge);
             phase = 0;
             edge = 0;
@@ -118,11 +185,28 @@ private:
         return squeezedWidth;
     }
 
+    // The products tickPulse's flat samples, low and after the rising edge, give with this gain, and the samples
+    // themselves in double where they are exact there.
+    void updateFlatLevels(float w, float gain) {
+        if (w == flatFor[0] && gain == flatFor[1]) return;
+        flatFor[0] = w;
+        flatFor[1] = gain;
+        constexpr float kRisen = 1;
+        const long double low = 2 * (static_cast<long double>(w) - 1),
+                          high = 2 * (static_cast<long double>(w) - 1 + kRisen);
+        flatLow = static_cast<int32_t>(low * gain);
+        flatHigh = static_cast<int32_t>(high * gain);
+        flatLowDouble = 2 * (static_cast<double>(w) - 1);
+        flatHighDouble = 2 * static_cast<double>(w);
+        flatGainDouble = gain;
+        flatsExactInDouble = flatLowDouble == low && flatHighDouble == high;
+    }
+
     long double tickRamp() {
         if (phase > 1) {
             insertStep(wrapPhase(1), 1);
         } else if (syncTriggered()) {
-            wrapped = 1;
+            wrapped = true;
             insertStep(0, phase);
             phase = 0;
         }
@@ -138,7 +222,7 @@ private:
             insertStep(wrapPhase(1), 1);
             edge = -1;
         } else if (syncTriggered()) {
-            wrapped = 1;
+            wrapped = true;
             insertStep(0, static_cast<float>(-(integrator - 0.25L) / (8.0L * increment)));
             phase = 0;
             edge = -1;
@@ -172,7 +256,7 @@ private:
             wrapPhase(0.25f);
         } else if (syncTriggered()) {
             edge = *noise * kNoiseScale;
-            wrapped = 1;
+            wrapped = true;
             phase = 0;
         }
         long double sample = edge;

@@ -41,12 +41,11 @@ inline float pulseWidthOfA(const Voice& v) {
     return (w & 0x7FFFFFFF) * 4.656612873077393e-10f;
 }
 
-// The oscillators' contribution added to the mixer signal s; B always runs before A.
-template <int kWaveA, int kWaveB, bool kPlain>
-inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
+// The pulse widths, and oscillator B's increment once oscillator A's is set.
+template <bool kPlain>
+inline void setOscillatorInputs(Voice& v, const RateTables& tables, bool oscillatorBOn) {
     v.oscA.pulseWidth = pulseWidthOfA<kPlain>(v);
-    if ((kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) == kWaveOff)
-        return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
+    if (!oscillatorBOn) return;
     const int32_t k = pitchOffset(kPlain ? 0 : v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
     const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
     const float detune = pitchRatio(tables, v.detuneIndex - 2080);
@@ -55,6 +54,16 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
     v.oscB.increment =
         k == 0 ? detune * base : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
     v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
+}
+
+// The oscillators' contribution added to the mixer signal s; B always runs before A.
+template <int kWaveA, int kWaveB, bool kPlain>
+inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
+    const bool oscillatorBOn = (kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) != kWaveOff;
+    if (!kPlain) setOscillatorInputs<false>(v, tables, oscillatorBOn);
+    if (!oscillatorBOn) {
+        return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
+    }
     if (v.ringMod) {
         // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
         const float u = v.levelB * 2.98023223876953125e-08f;
@@ -65,6 +74,17 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
     const float b = static_cast<float>(v.oscB.tick<kWaveB>() * v.levelB);
     const long double a = v.oscA.tick<kWaveA>() * v.levelA;
     return static_cast<int32_t>(a + b + s);
+}
+
+// A plain chain's oscillator inputs stay the same for the whole block, so they are set before its first frame.
+template <int kWaveA, int kWaveB>
+inline void preparePlainChain(Voice& v, const RateTables& tables) {
+    // The octave factor is a power of two, so these float products round once, like extended ones
+    // (docs/numerics.md).
+    v.oscA.increment = pitchRatio(tables, 0) * v.pitchTarget * v.octaveFactor;
+    const bool oscillatorBOn = (kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) != kWaveOff;
+    setOscillatorInputs<true>(v, tables, oscillatorBOn);
+    if (kWaveA == kWavePulse && !oscillatorBOn) v.oscA.preparePulseTimes(v.levelA);
 }
 
 // The curve works on the signal minus a slow average that is added back afterwards.
@@ -160,6 +180,18 @@ enum TickedModulators : uint32_t {
     kTickModulators = 3
 };
 
+// One frame's step of the envelopes and modulators the voice reads.
+inline void tickControlSources(Voice& v, uint32_t tickedModulators) {
+    using namespace routing;
+    const uint32_t r = v.routing;
+    if (v.envA.active && (r & sourceBits(kEnvelopeA))) v.envA.tick();
+    if (v.envB.active && (r & sourceBits(kEnvelopeB))) v.envB.tick();
+    if (r) {
+        if (tickedModulators & kTickModulatorA) v.modA.tick();
+        if (tickedModulators & kTickModulatorB) v.modB.tick();
+    }
+}
+
 // One sample of each of kCount voices' signal chains, added to their left and right accumulators (2^25 is 1.0).
 // The voices go through each stage side by side, so that the processor overlaps their independent chains;
 // every voice's own operations keep their order. A caller that knows the waveforms for a whole block passes
@@ -169,25 +201,17 @@ template <int kWaveA, int kWaveB, int kCount, bool kPlain = false>
 inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& tables, const int16_t noise[kCount],
                                int32_t* const accumulators[kCount], const uint32_t tickedModulators[kCount]) {
     using namespace voice_render;
-    for (int n = 0; n < kCount; ++n) {
-        Voice& v = *voices[n];
-        const uint32_t r = v.routing;
-        if (v.envA.active && (r & sourceBits(kEnvelopeA))) v.envA.tick();
-        if (v.envB.active && (r & sourceBits(kEnvelopeB))) v.envB.tick();
-        if (r) {
-            if (tickedModulators[n] & kTickModulatorA) v.modA.tick();
-            if (tickedModulators[n] & kTickModulatorB) v.modB.tick();
-        }
-    }
+    for (int n = 0; n < kCount; ++n) tickControlSources(*voices[n], tickedModulators[n]);
     int32_t s[kCount];
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
-        s[n] = kPlain ? 0 : mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
-        const float ratio =
-            pitchRatio(tables, pitchOffset(kPlain ? 0 : v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
+        s[n] = 0;
+        if (kPlain) continue;
+        s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
+        const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
         // The octave factor is a power of two, so these float products round once, like extended ones
         // (docs/numerics.md).
-        if (!kPlain && v.glideOn) {
+        if (v.glideOn) {
             v.glideCurrent = static_cast<float>(
                 v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
             v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "dsp/plain_chain_render.h"
 #include "dsp/smoothing.h"
 #include "dsp/voice_render.h"
 #include "engine/synth_engine.h"
@@ -46,6 +47,11 @@ template <int kWaveA, int kWaveB, bool kPlain>
         for (int n = 0; n < kGroup; ++n) all = all && isVoiceSounding(*voices[n]);
         return all;
     };
+    if (kPlain) {
+        for (int n = 0; n < kGroup; ++n)
+            rendered[n] = renderPlainFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n], output[n], frames, ticked[n]);
+        return;
+    }
     int32_t i = 0;
     for (; i < frames && allSounding(); ++i) {
         int16_t frameNoise[kGroup];
