@@ -135,3 +135,71 @@ TEST(Oscillator, QueueSurvivesWaveformChange) {
     EXPECT_EQ(sample, static_cast<long double>(o.edge) + queued);
     EXPECT_NE(queued, 0.0f);
 }
+
+// The stretch render of a pulse times a gain against the full tick and extended product, sample for sample and
+// in the state it leaves: across widths, pitches (edges landing anywhere), gains, sync and a frozen increment.
+TEST(Oscillator, PulseTimesMatchTheExtendedProduct) {
+    struct Case {
+        float increment, width, gain;
+        bool synced;
+    };
+    const Case cases[] = {
+        {0.0059f, 0.5f, 3.3423e7f, false}, {0.0123f, 0.1f, 1.0e6f, false}, {0.0311f, 0.93f, 2.5e7f, false},
+        {0.2f, 0.5f, 3.3e7f, false},       {0.0007f, 0.02f, 77.7f, false}, {0.01f, 0.5f, 0, false},
+        {0.013f, 0.37f, 3.1e7f, true},     {0.45f, 0.5f, 3.3e7f, false},   {0.0101f, 0.75f, -2.9e7f, false},
+    };
+    for (const Case& c : cases) {
+        Oscillator stretch = makeOscillator(kWavePulse, c.increment), single = makeOscillator(kWavePulse, c.increment);
+        bool syncSource = false;
+        for (Oscillator* o : {&stretch, &single}) {
+            o->pulseWidth = c.width;
+            if (c.synced) o->syncSource = &syncSource;
+        }
+        stretch.preparePulseTimes(c.gain);
+        int32_t out[100];
+        for (int block = 0; block < 60; ++block) {
+            // The sync source changes only between stretches, as an oscillator that is off leaves it.
+            syncSource = c.synced && block % 7 == 3;
+            const int32_t count = 1 + block * 37 % 100;
+            stretch.renderPulseTimes(out, count);
+            for (int32_t i = 0; i < count; ++i) {
+                const auto expected = static_cast<int32_t>(single.tick<kWavePulse>() * c.gain);
+                ASSERT_EQ(out[i], expected) << c.increment << " " << c.width << " block " << block << " sample " << i;
+            }
+            ASSERT_EQ(stretch.phase, single.phase);
+            ASSERT_EQ(stretch.edge, single.edge);
+            ASSERT_EQ(stretch.pending, single.pending);
+            ASSERT_EQ(stretch.queuePos, single.queuePos);
+            ASSERT_EQ(stretch.wrapped, single.wrapped);
+        }
+    }
+}
+
+// Wherever the product in double is taken, it truncates as the extended one; near the integers, where the two can
+// differ, it is declined.
+TEST(Oscillator, DoubleProductTruncatesAsExtendedOrDeclines) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto uniform = [&] { return (next() >> 8) * 0x1p-24; };
+    int declinedWhereDifferent = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        const float w = static_cast<float>(uniform());
+        const double flat = i % 2 ? 2 * static_cast<double>(w) : 2 * (static_cast<double>(w) - 1);
+        const float gain = static_cast<float>(std::ldexp(1 + uniform(), static_cast<int>(next() % 32)));
+        float q = static_cast<float>(std::ldexp(uniform() - 0.5, -static_cast<int>(next() % 40)));
+        if (i % 4 == 0) {
+            // Aim the product at an integer, just off it.
+            const double n = std::floor(flat * gain) + static_cast<double>(next() % 5) - 2;
+            q = static_cast<float>(n / gain - flat);
+        }
+        const long double extended = (static_cast<long double>(flat) + q) * gain;
+        const double narrow = (flat + q) * static_cast<double>(gain);
+        int32_t truncated = 0;
+        if (Oscillator::truncatesAsExtended(narrow, truncated)) {
+            ASSERT_EQ(truncated, static_cast<int32_t>(extended)) << flat << " " << q << " " << gain;
+        } else if (std::fabs(extended) < 0x1p31L && static_cast<int64_t>(narrow) != static_cast<int64_t>(extended)) {
+            ++declinedWhereDifferent;
+        }
+    }
+    EXPECT_GT(declinedWhereDifferent, 0);
+}
