@@ -16,6 +16,8 @@ constexpr int32_t kMixChunk = 256;
 // Voices rendered side by side, and the longest block for which their noise is drawn at once.
 constexpr int kGroup = 2;
 constexpr int32_t kGroupFrames = NoiseStream::kCapacity / kGroup;
+// Groups whose frames are mixed into the host buffers together.
+constexpr int kBandGroups = 4;
 
 template <int kWaveA, int kWaveB>
 inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked) {
@@ -145,10 +147,14 @@ void SynthEngine::renderBlock(float* left, float* right, int32_t frames) {
     if (frames <= 0) return;
     int v = voicesInUse - 1;
     if (frames <= kGroupFrames) {
-        for (; v >= kGroup - 1; v -= kGroup) {
-            Voice* group[kGroup];
-            for (int n = 0; n < kGroup; ++n) group[n] = &voicePool[v - n];
-            renderVoiceGroup(group, left, right, frames);
+        // As many groups together as the noise buffer holds for the block.
+        const int bandGroups = std::min(kBandGroups, NoiseStream::kCapacity / (kGroup * frames));
+        while (v >= kGroup - 1) {
+            const int groups = std::min(bandGroups, (v + 1) / kGroup);
+            Voice* band[kBandGroups * kGroup];
+            for (int n = 0; n < groups * kGroup; ++n) band[n] = &voicePool[v - n];
+            renderVoiceGroups(band, groups, left, right, frames);
+            v -= groups * kGroup;
         }
     }
     if (v >= 0) {
@@ -174,45 +180,52 @@ void SynthEngine::renderVoice(Voice& voice, NoiseStream& noise, float* left, flo
     }
 }
 
-void SynthEngine::renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames) {
-    // Each voice of the group takes the next stretch of the block's noise.
-    int16_t values[kGroup * kGroupFrames];
-    noiseSource.fill(values, kGroup * frames);
-    int32_t outputs[kGroup][kMixChunk][2];
-    bool sounding[kGroup];
-    int index = rendererIndex(*voices[0]);
-    bool plain = true;
-    for (int n = 0; n < kGroup; ++n) {
-        sounding[n] = true;
-        if (rendererIndex(*voices[n]) != index) index = -1;
-        plain = plain && voice_render::isPlainChain(*voices[n]);
+void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float* left, float* right, int32_t frames) {
+    const int voiceCount = groupCount * kGroup;
+    // Each voice takes the next stretch of the block's noise.
+    int16_t values[NoiseStream::kCapacity];
+    noiseSource.fill(values, voiceCount * frames);
+    int32_t outputs[kBandGroups * kGroup][kMixChunk][2];
+    bool sounding[kBandGroups * kGroup];
+    int index[kBandGroups];
+    bool plain[kBandGroups];
+    for (int g = 0; g < groupCount; ++g) {
+        Voice* const* group = voices + g * kGroup;
+        index[g] = rendererIndex(*group[0]);
+        plain[g] = true;
+        for (int n = 0; n < kGroup; ++n) {
+            sounding[g * kGroup + n] = true;
+            if (rendererIndex(*group[n]) != index[g]) index[g] = -1;
+            plain[g] = plain[g] && voice_render::isPlainChain(*group[n]);
+        }
     }
     for (int32_t start = 0; start < frames; start += kMixChunk) {
         const int32_t count = std::min(frames - start, kMixChunk);
-        const int16_t* noise[kGroup];
-        int32_t(*output[kGroup])[2];
-        int32_t rendered[kGroup];
-        bool allSounding = true;
-        for (int n = 0; n < kGroup; ++n) {
+        const int16_t* noise[kBandGroups * kGroup];
+        int32_t(*output[kBandGroups * kGroup])[2];
+        int32_t rendered[kBandGroups * kGroup];
+        for (int n = 0; n < voiceCount; ++n) {
             noise[n] = values + n * frames + start;
             output[n] = outputs[n];
             rendered[n] = 0;
-            allSounding = allSounding && sounding[n];
         }
-        if (allSounding && index >= 0) {
-            uint32_t ticked[kGroup];
-            for (int n = 0; n < kGroup; ++n) ticked[n] = tickedModulators(*voices[n]);
-            (plain ? kPlainGroupRenderers : kGroupRenderers)[index](voices, rateTables, noise, output, count, ticked,
-                                                                    rendered);
-            for (int n = 0; n < kGroup; ++n) skipUnreadTicks(*voices[n], ticked[n], rendered[n]);
-        } else {
-            for (int n = 0; n < kGroup; ++n)
-                if (sounding[n]) rendered[n] = renderSoundingFrames(*voices[n], rateTables, noise[n], output[n], count);
+        for (int g = 0; g < groupCount; ++g) {
+            const int first = g * kGroup;
+            bool allSounding = true;
+            for (int n = first; n < first + kGroup; ++n) allSounding = allSounding && sounding[n];
+            if (allSounding && index[g] >= 0) {
+                uint32_t ticked[kGroup];
+                for (int n = 0; n < kGroup; ++n) ticked[n] = tickedModulators(*voices[first + n]);
+                (plain[g] ? kPlainGroupRenderers : kGroupRenderers)[index[g]](
+                    voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
+                for (int n = 0; n < kGroup; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
+            } else {
+                for (int n = first; n < first + kGroup; ++n)
+                    if (sounding[n])
+                        rendered[n] = renderSoundingFrames(*voices[n], rateTables, noise[n], output[n], count);
+            }
         }
-        // Each voice adds its frames in turn, so every sum rounds as it would voice by voice.
-        for (int n = 0; n < kGroup; ++n) {
-            mixVoiceFrames(left + start, right + start, output[n], rendered[n]);
-            finishChunk(*voices[n], sounding[n], noise[n], rendered[n], count);
-        }
+        mixVoicesFrames(left + start, right + start, output, rendered, voiceCount);
+        for (int n = 0; n < voiceCount; ++n) finishChunk(*voices[n], sounding[n], noise[n], rendered[n], count);
     }
 }

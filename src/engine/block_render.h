@@ -18,6 +18,63 @@ inline void mixVoiceFrames(float* left, float* right, const int32_t (*frames)[2]
     }
 }
 
+// Frame i of every voice added into the host samples, voice after voice, in extended precision.
+inline void mixFrameExtended(float& left, float& right, const int32_t (*const frames[])[2], int voiceCount, int32_t i) {
+    float l = left, r = right;
+    for (int n = 0; n < voiceCount; ++n) {
+        l = static_cast<float>(l + frames[n][i][0] * kVoiceOutputScale);
+        r = static_cast<float>(r + frames[n][i][1] * kVoiceOutputScale);
+    }
+    left = l, right = r;
+}
+
+// Adds the voices' frames into the host buffers as separate passes voice after voice would, with one load
+// and store of each host sample. Every sum still rounds to float after each voice, but in double where that
+// is exact: for a host sample a that is a multiple of 2^-25 with |a| <= 2^6, each sum is a multiple of 2^-25
+// below 2^12 (a float rounding of such a sum stays a multiple of 2^-25: below 2^-1 it is exact, above it
+// the float's unit is 2^-24 or more), so it has fewer than 2^37 units and double and extended both hold it
+// exactly before the one rounding to float. Voice frames past a voice's rendered count are not added.
+inline void mixVoicesFrames(float* left, float* right, const int32_t (*const frames[])[2], const int32_t rendered[],
+                            int voiceCount) {
+    int32_t common = voiceCount > 0 ? rendered[0] : 0;
+    for (int n = 1; n < voiceCount; ++n) common = std::min(common, rendered[n]);
+    const __m128d scale = _mm_set1_pd(0x1p-25), unitsPerHostSample = _mm_set1_pd(0x1p25);
+    // True in both lanes when both host samples are whole multiples of 2^-25 of at most 2^6 (2^31 units):
+    // beyond that, the truncation gives 0x80000000, which equals only -2^31 units.
+    auto wholeUnits = [&](__m128d a) {
+        const __m128d units = _mm_mul_pd(a, unitsPerHostSample);
+        return _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(units)), units)) == 3;
+    };
+    int32_t i = 0;
+    for (; i + 2 <= common; i += 2) {
+        // Frames i and i + 1 as (left, right) pairs.
+        const __m128 host = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i*>(left + i))),
+                                            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i*>(right + i))));
+        __m128d first = _mm_cvtps_pd(host), second = _mm_cvtps_pd(_mm_movehl_ps(host, host));
+        if (!wholeUnits(first) || !wholeUnits(second)) {
+            mixFrameExtended(left[i], right[i], frames, voiceCount, i);
+            mixFrameExtended(left[i + 1], right[i + 1], frames, voiceCount, i + 1);
+            continue;
+        }
+        __m128 firstSum = host, secondSum = _mm_movehl_ps(host, host);
+        for (int n = 0; n < voiceCount; ++n) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i]));
+            firstSum = _mm_cvtpd_ps(_mm_add_pd(first, _mm_mul_pd(_mm_cvtepi32_pd(k), scale)));
+            secondSum = _mm_cvtpd_ps(_mm_add_pd(second, _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(k, k)), scale)));
+            first = _mm_cvtps_pd(firstSum);
+            second = _mm_cvtps_pd(secondSum);
+        }
+        const __m128 sums = _mm_movelh_ps(firstSum, secondSum);
+        const __m128 byChannel = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storel_pi(reinterpret_cast<__m64*>(left + i), byChannel);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(right + i), byChannel);
+    }
+    for (; i < common; ++i) mixFrameExtended(left[i], right[i], frames, voiceCount, i);
+    // The voices that sounded longer, each in turn over the frames it alone adds from here.
+    for (int n = 0; n < voiceCount; ++n)
+        mixVoiceFrames(left + common, right + common, frames[n] + common, rendered[n] - common);
+}
+
 // Hard limit at +-0.99 without a branch; smaller values pass as they are.
 inline float limitSampleExtended(float x) {
     constexpr long double kLimit = 0.99f;

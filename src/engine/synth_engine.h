@@ -85,7 +85,7 @@ private:
     int choosePolyVoice();
     void assignNoteToVoice(int v, int note, int velocity);
     void renderVoice(Voice& voice, NoiseStream& noise, float* left, float* right, int32_t frames);
-    void renderVoiceGroup(Voice* const voices[], float* left, float* right, int32_t frames);
+    void renderVoiceGroups(Voice* const voices[], int groupCount, float* left, float* right, int32_t frames);
     void rewriteHeldPositions();
 
     NoiseSource noiseSource;

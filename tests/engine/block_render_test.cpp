@@ -70,6 +70,72 @@ TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne) {
     EXPECT_TRUE(sameBits(buffer[1], 0.0f)) << "-0 comes back as +0";
 }
 
+// Host samples inside the double form's range, at its edges and outside it, under up to eight voices whose
+// frames carry the most bits, some of them ending early: each sample must come out as voice-by-voice passes
+// leave it. 2^-55 + (1 + 2^-24) and 2^28 + (16 + 2^-25) are float midpoints plus a bit that double would drop.
+TEST(BlockRender, MixingAllVoicesMatchesPassesVoiceByVoice) {
+    constexpr int32_t kFrames = 255;
+    constexpr int kVoices = 8;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float hosts[] = {0.0f,
+                           -0.0f,
+                           0x1p-25f,
+                           -3 * 0x1p-25f,
+                           0x1p-26f,
+                           0x1p6f,
+                           -0x1p6f,
+                           0x1p6f + 0x1p-17f,
+                           -0x1p6f - 0x1p-17f,
+                           0.3f,
+                           0.1f,
+                           0.99f,
+                           -0.99f,
+                           1e-45f,
+                           0x1p-55f,
+                           0x1p28f,
+                           1e30f,
+                           inf,
+                           -inf,
+                           nan};
+    const int32_t values[] = {0, 1, -1, 0x2000002, 0x20000001, 0x7FFFFFFF, INT32_MIN, 0x7FFFFF01, -0x555555, 12345679};
+    uint32_t seed = 1;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<int32_t> frames(kVoices * kFrames * 2);
+    for (int round = 0; round < 4000; ++round) {
+        const int voiceCount = 1 + round % kVoices;
+        Buffers mixed(kFrames), expected(kFrames);
+        for (int32_t i = 0; i < kFrames; ++i) {
+            const uint32_t pick = next();
+            float a = hosts[pick % std::size(hosts)];
+            if (pick >> 30 == 0) a = static_cast<float>(static_cast<int32_t>(next()) >> 6) * 0x1p-25f;
+            if (pick >> 30 == 1) {
+                const uint32_t pattern = (next() & 0x807FFFFF) | (127 - 60 + next() % 100) << 23;
+                std::memcpy(&a, &pattern, sizeof a);
+            }
+            mixed.left[i] = expected.left[i] = a;
+            mixed.right[i] = expected.right[i] = pick & 1 ? a : 0.0f;
+        }
+        for (int32_t& k : frames) {
+            const uint32_t pick = next();
+            k = pick % 4 ? static_cast<int32_t>(next()) >> (pick >> 27) : values[(pick >> 8) % std::size(values)];
+        }
+        frames[0] = 0x2000002, frames[2] = 16 * 0x2000000 + 1;
+        mixed.left[0] = expected.left[0] = 0x1p-55f, mixed.left[1] = expected.left[1] = 0x1p28f;
+        const int32_t(*voiceFrames[kVoices])[2];
+        int32_t rendered[kVoices];
+        for (int n = 0; n < voiceCount; ++n) {
+            voiceFrames[n] = reinterpret_cast<const int32_t(*)[2]>(frames.data() + n * kFrames * 2);
+            rendered[n] = next() % 3 ? kFrames : static_cast<int32_t>(next() % kFrames);
+            mixVoiceFrames(expected.left.data(), expected.right.data(), voiceFrames[n], rendered[n]);
+        }
+        mixVoicesFrames(mixed.left.data(), mixed.right.data(), voiceFrames, rendered, voiceCount);
+        for (int32_t i = 0; i < kFrames; ++i) {
+            ASSERT_TRUE(sameBits(mixed.left[i], expected.left[i])) << "round " << round << " frame " << i;
+            ASSERT_TRUE(sameBits(mixed.right[i], expected.right[i])) << "round " << round << " frame " << i;
+        }
+    }
+}
+
 TEST_F(EngineTest, EmptyBlockChangesNothing) {
     engine().handleMidiMessage(noteOnMessage(60));
     Buffers buffers(4, 2.0f);
