@@ -90,12 +90,25 @@ struct Envelope {
     }
 
     void tick() {
-        level = level + mulHi(targets[stage] - level, coefs[stage]);
-        // An attack restarted inside the hand-over band may step past full scale: it hands over there.
-        if (stage == kAttack && level > kAttackEnd) level = kAttackEnd;
-        if (stage < kSustain && ((level ^ thresholds[stage]) & kHandOverBand) == 0) ++stage;
-        if (level < kFinishLevel && stage != kAttack) stop();
-        else active = 1;
+        if (advance(level, stage)) active = 1;
+        else stop();
+    }
+
+    // Ticks an active envelope for up to count frames, handing each tick's level to use(frame, level), and
+    // stops with the tick that finishes it; returns the ticks made. Level and stage stay in registers meanwhile.
+    template <typename Use>
+    int32_t tickWhileActive(int32_t count, Use&& use) {
+        if (!active) return 0;
+        int32_t l = level, s = stage, i = 0;
+        bool finished = false;
+        while (i < count && !finished) {
+            finished = !advance(l, s);
+            use(i++, finished ? 0 : l);
+        }
+        level = l;
+        stage = s;
+        if (finished) stop();
+        return i;
     }
 
     // Counts silent frames; the count is settled at a full 2^32 frames before it would overflow.
@@ -109,6 +122,15 @@ struct Envelope {
     }
 
 private:
+    // One tick of level l at stage s; false once the envelope has finished.
+    bool advance(int32_t& l, int32_t& s) const {
+        l = l + mulHi(targets[s] - l, coefs[s]);
+        // An attack restarted inside the hand-over band may step past full scale: it hands over there.
+        if (s == kAttack && l > kAttackEnd) l = kAttackEnd;
+        if (s < kSustain && ((l ^ thresholds[s]) & kHandOverBand) == 0) ++s;
+        return !(l < kFinishLevel && s != kAttack);
+    }
+
     // Applies the release decay of the samples skipped while the voice was silent.
     void catchUp() {
         if (idleCount != 0) applyRelease(static_cast<float>(idleCount));

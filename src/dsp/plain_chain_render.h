@@ -4,6 +4,35 @@
 
 #include "dsp/voice_render.h"
 
+// The control pass: each sounding frame's amplitude, until the voice falls silent. Returns the frames it sounded.
+inline int32_t renderPlainGains(Voice& v, const int16_t* noise, int32_t* gains, int32_t wanted,
+                                uint32_t tickedModulators) {
+    using namespace routing;
+    const uint32_t r = v.routing;
+    Envelope* const amplitudeSource = r & bit(kAmplitude, kEnvelopeA)   ? &v.envA
+                                      : r & bit(kAmplitude, kEnvelopeB) ? &v.envB
+                                                                        : nullptr;
+    Envelope* const otherEnvelope = amplitudeSource == &v.envA ? &v.envB : &v.envA;
+    const uint32_t otherBits = sourceBits(amplitudeSource == &v.envA ? kEnvelopeB : kEnvelopeA);
+    if (amplitudeSource && v.active && !(r && tickedModulators) && !(otherEnvelope->active && (r & otherBits)) &&
+        !(r & voice_render::modulatorBits(kAmplitude))) {
+        // The amplitude envelope is all that ticks, all the amplitude reads and all that ends the voice.
+        const int32_t gain = mulQ31(v.masterGain, v.outputLevel);
+        const int32_t count = amplitudeSource->tickWhileActive(
+            wanted, [&](int32_t frame, int32_t level) { gains[frame] = mulQ31(gain, level << 1); });
+        if (count > 0) v.frameNoise = noise[count - 1];
+        if (count < wanted) isVoiceSounding(v);
+        return count;
+    }
+    int32_t count = 0;
+    for (; count < wanted && isVoiceSounding(v); ++count) {
+        v.frameNoise = noise[count];
+        tickControlSources(v, tickedModulators);
+        gains[count] = voice_render::amplitude(v);
+    }
+    return count;
+}
+
 // A plain chain's frames stage by stage instead of frame by frame: first its envelopes, modulators and amplitude,
 // then its oscillators, then its output, each as a loop of its own whose state can stay in registers. Within a
 // frame of a plain chain only the amplitude reads another stage, the control sources ticked just before it, so
@@ -18,12 +47,7 @@ int32_t renderPlainFrames(Voice& v, const RateTables& tables, const int16_t* noi
     while (rendered < frames) {
         const int32_t wanted = frames - rendered < kStretch ? frames - rendered : kStretch;
         const int16_t* const stretchNoise = noise + rendered;
-        int32_t count = 0;
-        for (; count < wanted && isVoiceSounding(v); ++count) {
-            v.frameNoise = stretchNoise[count];
-            tickControlSources(v, tickedModulators);
-            gains[count] = voice_render::amplitude(v);
-        }
+        const int32_t count = renderPlainGains(v, stretchNoise, gains, wanted, tickedModulators);
         if (count == 0) break;
         voice_render::preparePlainChain<kWaveA, kWaveB>(v, tables);
         const int16_t lastNoise = v.frameNoise;

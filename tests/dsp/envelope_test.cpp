@@ -122,3 +122,33 @@ TEST(Envelope, FinishesBelowTheFloorAfterRelease) {
     EXPECT_EQ(e.level, 0);
     EXPECT_GT(samples, 64 * 5);
 }
+
+// A stretch of ticks gives the levels and leaves the state that tick after tick does, through every stage,
+// the release and the finishing tick, in stretches that end anywhere.
+TEST(Envelope, StretchOfTicksMatchesSingleTicks) {
+    const int settings[][4] = {{0, 0, 0, 0}, {10, 40, 128, 20}, {90, 120, 200, 60}, {3, 255, 255, 1}};
+    for (const auto& s : settings) {
+        Envelope stretch = makeEnvelope(s[0], s[1], s[2], s[3]), single = stretch;
+        stretch.gateOn();
+        single.gateOn();
+        for (int block = 0; block < 400 && single.active; ++block) {
+            if (block == 150) {
+                stretch.startRelease();
+                single.startRelease();
+            }
+            int32_t levels[97];
+            const int32_t count = 1 + block * 13 % 97;
+            const int32_t made = stretch.tickWhileActive(count, [&](int32_t i, int32_t level) { levels[i] = level; });
+            int32_t expected = 0;
+            for (; expected < count && single.active; ++expected) {
+                single.tick();
+                ASSERT_EQ(levels[expected], single.level) << s[0] << " block " << block << " tick " << expected;
+            }
+            ASSERT_EQ(made, expected);
+            ASSERT_EQ(stretch.level, single.level);
+            ASSERT_EQ(stretch.stage, single.stage);
+            ASSERT_EQ(stretch.active, single.active);
+        }
+        EXPECT_FALSE(single.active) << "the release finishes";
+    }
+}
