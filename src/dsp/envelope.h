@@ -98,17 +98,24 @@ struct Envelope {
     // stops with the tick that finishes it; returns the ticks made. Level and stage stay in registers meanwhile.
     template <typename Use>
     int32_t tickWhileActive(int32_t count, Use&& use) {
-        if (!active) return 0;
-        int32_t l = level, s = stage, i = 0;
-        bool finished = false;
-        while (i < count && !finished) {
-            finished = !advance(l, s);
-            use(i++, finished ? 0 : l);
+        Stretch stretch(*this);
+        while (stretch.ticks < count && stretch.goesOn()) stretch.tick(use);
+        return stretch.finish();
+    }
+
+    // The same for two envelopes side by side, so that their dependency chains overlap; each stretch ends as it
+    // would alone. The ticks made go to made[0] and made[1].
+    template <typename UseA, typename UseB>
+    static void tickWhileActive(Envelope& a, Envelope& b, int32_t count, UseA&& useA, UseB&& useB, int32_t made[2]) {
+        Stretch first(a), second(b);
+        while (first.ticks < count && first.goesOn() && second.goesOn()) {
+            first.tick(useA);
+            second.tick(useB);
         }
-        level = l;
-        stage = s;
-        if (finished) stop();
-        return i;
+        while (first.ticks < count && first.goesOn()) first.tick(useA);
+        while (second.ticks < count && second.goesOn()) second.tick(useB);
+        made[0] = first.finish();
+        made[1] = second.finish();
     }
 
     // Counts silent frames; the count is settled at a full 2^32 frames before it would overflow.
@@ -122,6 +129,28 @@ struct Envelope {
     }
 
 private:
+    // Ticks with level and stage in locals, written back by finish().
+    struct Stretch {
+        Envelope& envelope;
+        int32_t level, stage, ticks = 0;
+        bool finished;
+
+        explicit Stretch(Envelope& e) : envelope(e), level(e.level), stage(e.stage), finished(!e.active) {}
+        bool goesOn() const { return !finished; }
+        template <typename Use>
+        void tick(Use& use) {
+            finished = !envelope.advance(level, stage);
+            use(ticks++, finished ? 0 : level);
+        }
+        int32_t finish() {
+            if (ticks == 0) return 0;
+            envelope.level = level;
+            envelope.stage = stage;
+            if (finished) envelope.stop();
+            return ticks;
+        }
+    };
+
     // One tick of level l at stage s; false once the envelope has finished.
     bool advance(int32_t& l, int32_t& s) const {
         l = l + mulHi(targets[s] - l, coefs[s]);

@@ -50,8 +50,7 @@ template <int kWaveA, int kWaveB, bool kPlain>
         return all;
     };
     if (kPlain) {
-        for (int n = 0; n < kGroup; ++n)
-            rendered[n] = renderPlainFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n], output[n], frames, ticked[n]);
+        renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
         return;
     }
     int32_t i = 0;

@@ -152,3 +152,36 @@ TEST(Envelope, StretchOfTicksMatchesSingleTicks) {
         EXPECT_FALSE(single.active) << "the release finishes";
     }
 }
+
+// Two envelopes side by side give what each gives alone, also when one finishes first or is not active.
+TEST(Envelope, PairOfStretchesMatchesSingleTicks) {
+    Envelope pair[2] = {makeEnvelope(5, 30, 100, 8), makeEnvelope(40, 90, 220, 70)}, single[2] = {pair[0], pair[1]};
+    for (int n = 0; n < 2; ++n) {
+        pair[n].gateOn();
+        single[n].gateOn();
+    }
+    for (int block = 0; block < 600 && (single[0].active || single[1].active); ++block) {
+        for (int n = 0; n < 2; ++n)
+            if (block == 40 + 60 * n) {
+                pair[n].startRelease();
+                single[n].startRelease();
+            }
+        int32_t levels[2][97], made[2];
+        const int32_t count = 1 + block * 13 % 97;
+        Envelope::tickWhileActive(
+            pair[0], pair[1], count, [&](int32_t i, int32_t level) { levels[0][i] = level; },
+            [&](int32_t i, int32_t level) { levels[1][i] = level; }, made);
+        for (int n = 0; n < 2; ++n) {
+            int32_t expected = 0;
+            for (; expected < count && single[n].active; ++expected) {
+                single[n].tick();
+                ASSERT_EQ(levels[n][expected], single[n].level) << n << " block " << block << " tick " << expected;
+            }
+            ASSERT_EQ(made[n], expected);
+            ASSERT_EQ(pair[n].level, single[n].level);
+            ASSERT_EQ(pair[n].stage, single[n].stage);
+            ASSERT_EQ(pair[n].active, single[n].active);
+        }
+    }
+    EXPECT_FALSE(single[0].active || single[1].active);
+}
