@@ -83,7 +83,26 @@ struct Oscillator {
         float p = phase, e = edge;
         int32_t waiting = pending, position = queuePos;
         bool flat = false;
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count;) {
+            if (waiting == 0) {
+                // Runs at one flat level with nothing pending: low up to the width, high after the rising edge
+                // up to the wrap.
+                const int32_t start = i;
+                for (float next = p + step; i < count && next <= width && next <= 1; next = p + step) {
+                    out[i++] = flatLow;
+                    p = next;
+                }
+                if (i > start) e = 0;
+                if (e == 1)
+                    for (float next = p + step; i < count && next <= 1 && !(next <= width); next = p + step) {
+                        out[i++] = flatHigh;
+                        p = next;
+                    }
+                if (i > start) {
+                    flat = true;
+                    continue;
+                }
+            }
             const float next = p + step;
             const bool low = next <= width;
             flat = next <= 1 && (low || e == 1);
@@ -102,10 +121,11 @@ struct Oscillator {
             if (flat) {
                 p = next;
                 if (low) e = 0;
+                ++i;
                 continue;
             }
             phase = p, edge = e, pending = waiting, queuePos = position;
-            out[i] = static_cast<int32_t>(tick<kWavePulse>() * gain);
+            out[i++] = static_cast<int32_t>(tick<kWavePulse>() * gain);
             p = phase, e = edge, waiting = pending, position = queuePos;
         }
         phase = p, edge = e, pending = waiting, queuePos = position;
