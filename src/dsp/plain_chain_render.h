@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dsp/voice_render.h"
 
@@ -26,36 +27,35 @@ inline void finishSoleEnvelopeStretch(Voice& v, const int16_t* noise, int32_t co
     if (count < wanted) isVoiceSounding(v);
 }
 
-// The control stage of wanted frames of each voice: each sounding frame's amplitude, until the voice falls silent.
-// counts[n] says how many frames voice n sounded. A pair of sole amplitude envelopes ticks side by side.
+// The control stage of wanted frames of each voice, with each sounding frame's amplitude applied to its signal:
+// the output frames, until the voice falls silent. counts[n] says how many frames voice n sounded. A pair of sole
+// amplitude envelopes ticks side by side.
 template <int kCount>
-void renderGains(Voice* const voices[kCount], const int16_t* const noise[kCount], int32_t (*gains)[256], int32_t wanted,
-                 const uint32_t tickedModulators[kCount], int32_t counts[kCount]) {
+void renderOutputs(Voice* const voices[kCount], const int16_t* const noise[kCount], const int32_t (*signal)[256],
+                   int32_t (*const output[kCount])[2], int32_t wanted, const uint32_t tickedModulators[kCount],
+                   int32_t counts[kCount]) {
     Envelope* sole[kCount];
     int32_t levelGain[kCount];
     for (int n = 0; n < kCount; ++n) {
         sole[n] = soleAmplitudeEnvelope(*voices[n], tickedModulators[n]);
         levelGain[n] = mulQ31(voices[n]->masterGain, voices[n]->outputLevel);
     }
+    // The centre pan adds the sample to both sides of silent accumulators.
+    auto outputOf = [&](int n) {
+        return [gain = levelGain[n], in = signal[n], out = output[n]](int32_t frame, int32_t level) {
+            out[frame][0] = out[frame][1] = mulQ31(in[frame], mulQ31(gain, level << 1));
+        };
+    };
     int n = 0;
     for (; n + 1 < kCount && sole[n] && sole[n + 1]; n += 2) {
-        int32_t* const first = gains[n];
-        int32_t* const second = gains[n + 1];
-        const int32_t firstGain = levelGain[n], secondGain = levelGain[n + 1];
-        Envelope::tickWhileActive(
-            *sole[n], *sole[n + 1], wanted,
-            [&](int32_t frame, int32_t level) { first[frame] = mulQ31(firstGain, level << 1); },
-            [&](int32_t frame, int32_t level) { second[frame] = mulQ31(secondGain, level << 1); }, counts + n);
+        Envelope::tickWhileActive(*sole[n], *sole[n + 1], wanted, outputOf(n), outputOf(n + 1), counts + n);
         finishSoleEnvelopeStretch(*voices[n], noise[n], counts[n], wanted);
         finishSoleEnvelopeStretch(*voices[n + 1], noise[n + 1], counts[n + 1], wanted);
     }
     for (; n < kCount; ++n) {
         Voice& v = *voices[n];
-        int32_t* const own = gains[n];
         if (sole[n]) {
-            const int32_t gain = levelGain[n];
-            counts[n] = sole[n]->tickWhileActive(
-                wanted, [&](int32_t frame, int32_t level) { own[frame] = mulQ31(gain, level << 1); });
+            counts[n] = sole[n]->tickWhileActive(wanted, outputOf(n));
             finishSoleEnvelopeStretch(v, noise[n], counts[n], wanted);
             continue;
         }
@@ -63,7 +63,7 @@ void renderGains(Voice* const voices[kCount], const int16_t* const noise[kCount]
         for (; count < wanted && isVoiceSounding(v); ++count) {
             v.frameNoise = noise[n][count];
             tickControlSources(v, tickedModulators[n]);
-            own[count] = voice_render::amplitude(v);
+            output[n][count][0] = output[n][count][1] = mulQ31(signal[n][count], voice_render::amplitude(v));
         }
         counts[n] = count;
     }
@@ -90,35 +90,49 @@ void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int3
 
 }  // namespace plain_chain
 
-// Plain chains' frames stage by stage instead of frame by frame: first their envelopes, modulators and
-// amplitudes, then their oscillators, then their output, each as a loop of its own whose state can stay in
+// Plain chains' frames stage by stage instead of frame by frame: first their oscillators, then their envelopes,
+// modulators and amplitudes, applied to the signal as they go, each as a loop of its own whose state can stay in
 // registers. Within a frame of a plain chain only the amplitude reads another stage, the control sources ticked
 // just before it, so each stage keeping its own order gives the frames a frame-by-frame render gives.
 // rendered[n] says how many frames voice n sounded: it goes silent at the first frame whose amplitude source has
-// finished.
+// finished. The oscillators run ahead over the whole stretch; a voice that falls silent inside it has them run
+// again from where they were, over the frames it sounded.
 template <int kWaveA, int kWaveB, int kCount>
 void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
                        int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
                        int32_t rendered[kCount]) {
     constexpr int32_t kStretch = 256;
-    int32_t gains[kCount][kStretch], signal[kStretch];
+    int32_t signal[kCount][kStretch];
     bool sounding = true;
     for (int n = 0; n < kCount; ++n) rendered[n] = 0;
     for (int32_t start = 0; start < frames && sounding; start += kStretch) {
         const int32_t wanted = frames - start < kStretch ? frames - start : kStretch;
         const int16_t* stretchNoise[kCount];
-        for (int n = 0; n < kCount; ++n) stretchNoise[n] = noise[n] + start;
+        int32_t(*stretchOutput[kCount])[2];
+        // Copies, not default-made oscillators, which would look up the step table.
+        std::optional<Oscillator> savedA[kCount], savedB[kCount];
+        for (int n = 0; n < kCount; ++n) {
+            Voice& v = *voices[n];
+            stretchNoise[n] = noise[n] + start;
+            stretchOutput[n] = output[n] + start;
+            savedA[n].emplace(v.oscA);
+            savedB[n].emplace(v.oscB);
+            plain_chain::renderSignal<kWaveA, kWaveB>(v, tables, stretchNoise[n], signal[n], wanted);
+        }
         int32_t counts[kCount];
-        plain_chain::renderGains<kCount>(voices, stretchNoise, gains, wanted, tickedModulators, counts);
+        plain_chain::renderOutputs<kCount>(voices, stretchNoise, signal, stretchOutput, wanted, tickedModulators,
+                                           counts);
         sounding = false;
         for (int n = 0; n < kCount; ++n) {
-            const int32_t count = counts[n];
-            if (count == 0) continue;
-            plain_chain::renderSignal<kWaveA, kWaveB>(*voices[n], tables, stretchNoise[n], signal, count);
-            int32_t(*const frame)[2] = output[n] + start;
-            for (int32_t i = 0; i < count; ++i) frame[i][0] = frame[i][1] = mulQ31(signal[i], gains[n][i]);
-            rendered[n] += count;
-            sounding = sounding || count == wanted;
+            Voice& v = *voices[n];
+            if (counts[n] < wanted) {
+                v.oscA = *savedA[n];
+                v.oscB = *savedB[n];
+                if (counts[n] > 0)
+                    plain_chain::renderSignal<kWaveA, kWaveB>(v, tables, stretchNoise[n], signal[n], counts[n]);
+            }
+            rendered[n] += counts[n];
+            sounding = sounding || counts[n] == wanted;
         }
     }
 }
