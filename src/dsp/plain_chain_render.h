@@ -115,6 +115,8 @@ void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, co
             Voice& v = *voices[n];
             stretchNoise[n] = noise[n] + start;
             stretchOutput[n] = output[n] + start;
+            // A voice already silent sounds no frame.
+            if (!v.active) continue;
             savedA[n].emplace(v.oscA);
             savedB[n].emplace(v.oscB);
             plain_chain::renderSignal<kWaveA, kWaveB>(v, tables, stretchNoise[n], signal[n], wanted);
@@ -125,7 +127,7 @@ void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, co
         sounding = false;
         for (int n = 0; n < kCount; ++n) {
             Voice& v = *voices[n];
-            if (counts[n] < wanted) {
+            if (counts[n] < wanted && savedA[n]) {
                 v.oscA = *savedA[n];
                 v.oscB = *savedB[n];
                 if (counts[n] > 0)
