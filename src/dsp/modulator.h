@@ -92,6 +92,25 @@ struct Modulator {
         return delayCount == 0 && (shape == kModPulse || shape == kModRamp || shape == kModSine);
     }
 
+    // The outputs of the next ticks of a modulator that can skip them, without moving it on; skipTicks then
+    // leaves it where the ticks would.
+    void peekTicks(int32_t* outputs, int32_t ticks) const {
+        const uint32_t step = static_cast<uint32_t>(increment);
+        uint32_t at = phase;
+        auto fill = [&](auto outputAt) {
+            if (polarity != 0) {
+                for (int32_t k = 0; k < ticks; ++k) outputs[k] = (outputAt(at += step) + polarity) >> 1;
+            } else {
+                for (int32_t k = 0; k < ticks; ++k) outputs[k] = outputAt(at += step);
+            }
+        };
+        switch (shape) {
+        case kModPulse: fill([&](uint32_t p) { return pulseAt(p); }); break;
+        case kModRamp: fill([&](uint32_t p) { return triangleAt(p); }); break;
+        default: fill([&](uint32_t p) { return sineAt(p); }); break;
+        }
+    }
+
     // As many ticks of a modulator that can skip them; only the last one's output is left.
     void skipTicks(uint32_t ticks) {
         if (ticks == 0) return;
@@ -146,25 +165,29 @@ private:
         randomState = value;
     }
 
+    int32_t pulseAt(uint32_t at) const {
+        const int32_t u = (static_cast<int32_t>(at) >> 16) - width + 32768;
+        return u < 0 ? -32767 : 32767;
+    }
+
     // The skewed triangle: the cycle starts at its middle, and the width sets the two slopes.
-    int32_t triangle() const {
-        const int32_t x = (static_cast<int32_t>(phase) >> 15) + 65536;
+    int32_t triangleAt(uint32_t at) const {
+        const int32_t x = (static_cast<int32_t>(at) >> 15) + 65536;
         const int32_t a = ((131071 - x) * riseSlope) >> 8;
         const int32_t b = (x * fallSlope) >> 8;
         return ((a < b ? a : b) & 65535) - 32768;
     }
 
+    int32_t sineAt(uint32_t at) const {
+        const int32_t t = triangleAt(at);
+        return 2 * t - ((onesAbs(t) * t) >> 15);
+    }
+
     int32_t shapeOutput() {
         switch (shape) {
-        case kModPulse: {
-            const int32_t u = (static_cast<int32_t>(phase) >> 16) - width + 32768;
-            return u < 0 ? -32767 : 32767;
-        }
-        case kModRamp: return triangle();
-        case kModSine: {
-            const int32_t t = triangle();
-            return 2 * t - ((onesAbs(t) * t) >> 15);
-        }
+        case kModPulse: return pulseAt(phase);
+        case kModRamp: return triangleAt(phase);
+        case kModSine: return sineAt(phase);
         case kModNoise:
             randomState = randomState + mulQ31(*noise - randomState, (baseIncrement << 8) + 0x1FFFFF);
             return randomState;

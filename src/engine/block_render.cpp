@@ -38,6 +38,22 @@ template <int kWaveA, int kWaveB>
     return i;
 }
 
+// Modulators that a voice reads and whose outputs depend on their phase alone take them for a whole stretch of
+// frames at once, in a loop of their own; the result says which. They are moved on after the stretch.
+uint32_t peekModulators(const Voice& voice, uint32_t ticked, int32_t frames, int32_t outputs[2][kMixChunk]) {
+    if (!voice.routing) return kTickNoModulator;
+    uint32_t peeked = kTickNoModulator;
+    if ((ticked & kTickModulatorA) && voice.modA.canSkipTicks()) {
+        voice.modA.peekTicks(outputs[0], frames);
+        peeked |= kTickModulatorA;
+    }
+    if ((ticked & kTickModulatorB) && voice.modB.canSkipTicks()) {
+        voice.modB.peekTicks(outputs[1], frames);
+        peeked |= kTickModulatorB;
+    }
+    return peeked;
+}
+
 // Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
 // overlaps them. Once one falls silent, each of them finishes alone.
 template <int kWaveA, int kWaveB, bool kPlain>
@@ -53,11 +69,19 @@ template <int kWaveA, int kWaveB, bool kPlain>
         renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
         return;
     }
+    int32_t modulatorOutputs[kGroup][2][kMixChunk];
+    uint32_t peeked[kGroup], frameTicked[kGroup];
+    for (int n = 0; n < kGroup; ++n) {
+        peeked[n] = peekModulators(*voices[n], ticked[n], frames, modulatorOutputs[n]);
+        frameTicked[n] = ticked[n] & ~peeked[n];
+    }
     int32_t i = 0;
     for (; i < frames && allSounding(); ++i) {
         int16_t frameNoise[kGroup];
         int32_t* accumulators[kGroup];
         for (int n = 0; n < kGroup; ++n) {
+            if (peeked[n] & kTickModulatorA) voices[n]->modA.output = modulatorOutputs[n][0][i];
+            if (peeked[n] & kTickModulatorB) voices[n]->modB.output = modulatorOutputs[n][1][i];
             frameNoise[n] = voices[n]->frameNoise = noise[n][i];
             // A plain chain has no glide pending, and none starts within the block. Without the call, the
             // compiler need not assume that a glide's field write changes what the chain reads.
@@ -65,7 +89,11 @@ template <int kWaveA, int kWaveB, bool kPlain>
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
-        renderVoiceSamples<kWaveA, kWaveB, kGroup, kPlain>(voices, tables, frameNoise, accumulators, ticked);
+        renderVoiceSamples<kWaveA, kWaveB, kGroup, kPlain>(voices, tables, frameNoise, accumulators, frameTicked);
+    }
+    for (int n = 0; n < kGroup; ++n) {
+        if (peeked[n] & kTickModulatorA) voices[n]->modA.skipTicks(static_cast<uint32_t>(i));
+        if (peeked[n] & kTickModulatorB) voices[n]->modB.skipTicks(static_cast<uint32_t>(i));
     }
     for (int n = 0; n < kGroup; ++n)
         rendered[n] =

@@ -141,3 +141,35 @@ TEST(Modulator, IdleStretchMatchesIdleFrames) {
         ASSERT_EQ(m.randomBase, expected.randomBase) << "round " << round;
     }
 }
+
+TEST(Modulator, PeekedTicksMatchTicks) {
+    const struct {
+        int8_t shape;
+        int width;
+        int polarity;
+        uint32_t phase;
+        int32_t increment;
+    } rows[] = {
+        {kModPulse, 128, 0, 0, 0x01000000},         {kModPulse, 3, -1, 0xFFFFFF00, 0x7FFFFFFF},
+        {kModRamp, 128, 0, 0x40000000, 0x00C00001}, {kModRamp, 254, 1, 0x12345678, -0x00A00000},
+        {kModRamp, 1, -1, 0x80000000, 0x00010000},  {kModSine, 200, 0, 0xC0000000, 0x02000003},
+        {kModSine, 60, 1, 0x00000001, -0x40000000},
+    };
+    constexpr int32_t kTicks = 300;
+    for (const auto& row : rows) {
+        Modulator m = makeModulator(row.shape, row.width, row.polarity);
+        m.phase = row.phase;
+        m.increment = row.increment;
+        ASSERT_TRUE(m.canSkipTicks());
+        int32_t peeked[kTicks];
+        m.peekTicks(peeked, kTicks);
+        Modulator ticked = m;
+        for (int32_t k = 0; k < kTicks; ++k) {
+            ticked.tick();
+            ASSERT_EQ(peeked[k], ticked.output) << "shape " << int{row.shape} << " tick " << k;
+        }
+        m.skipTicks(kTicks);
+        EXPECT_EQ(m.phase, ticked.phase) << "shape " << int{row.shape};
+        EXPECT_EQ(m.output, ticked.output) << "shape " << int{row.shape};
+    }
+}
