@@ -72,7 +72,8 @@ struct Oscillator {
     // inputs add nothing takes them; nothing else may tick meanwhile. Between the edges the pulse sits at one of
     // two flat levels: with no correction pending their kept products are the result, and with one pending the
     // sum and product in double are, wherever they truncate as the extended ones do. Every other sample takes
-    // the full tick and the extended product. The state stays in locals between the full ticks.
+    // the full tick and the extended product. Flat samples come in runs, each a loop of its own; the state stays
+    // in locals between the full ticks.
     void renderPulseTimes(int32_t* out, int32_t count) {
         const float gain = flatFor[1];
         if (!(increment <= kMaxIncrement) || syncTriggered()) {
@@ -102,28 +103,13 @@ struct Oscillator {
                     flat = true;
                     continue;
                 }
-            }
-            const float next = p + step;
-            const bool low = next <= width;
-            flat = next <= 1 && (low || e == 1);
-            if (flat) {
-                if (waiting == 0) {
-                    out[i] = low ? flatLow : flatHigh;
-                } else if (!flatsExactInDouble ||
-                           !truncatesAsExtended(
-                               ((low ? flatLowDouble : flatHighDouble) + queue[position]) * flatGainDouble, out[i])) {
-                    flat = false;
-                } else {
-                    position = position + 1 == queueLength ? 0 : position + 1;
-                    --waiting;
-                }
-            }
-            if (flat) {
-                p = next;
-                if (low) e = 0;
-                ++i;
+            } else if (const int32_t run = pendingRun(out + i, count - i, p, e, waiting, position); run > 0) {
+                i += run;
+                flat = true;
                 continue;
             }
+            // Any other sample: an edge, a wrap, or a product the double form cannot give.
+            flat = false;
             phase = p, edge = e, pending = waiting, queuePos = position;
             out[i++] = static_cast<int32_t>(tick<kWavePulse>() * gain);
             p = phase, e = edge, waiting = pending, position = queuePos;
@@ -132,19 +118,53 @@ struct Oscillator {
         if (flat) wrapped = false;
     }
 
+    // A run of samples at one flat level with corrections pending, up to count of them, as renderPulseTimes would
+    // give them one by one: first how far the phase stays at the level, then the products, which do not depend on
+    // one another. Moves the state given on over the run and returns its length; 0 where the next sample is not
+    // such a one.
+    int32_t pendingRun(int32_t* out, int32_t count, float& p, float& e, int32_t& waiting, int32_t& position) const {
+        if (!flatsExactInDouble) return 0;
+        const float step = increment, width = squeezedWidth;
+        const bool low = p + step <= width;
+        if (!(p + step <= 1) || !(low || e == 1)) return 0;
+        const int32_t room = waiting < count ? waiting : count;
+        float phases[kQueueLength];
+        int32_t length = 0;
+        for (float q = p + step; length < room && q <= 1 && (q <= width) == low; q = q + step) phases[length++] = q;
+        const double level = low ? flatLowDouble : flatHighDouble;
+        bool exact = true;
+        for (int32_t j = 0, slot = position; j < length; ++j, slot = slot + 1 == queueLength ? 0 : slot + 1)
+            exact &= truncatesAsExtended((level + queue[slot]) * flatGainDouble, out[j]);
+        if (!exact) {
+            // Up to the first sample that must take the full tick.
+            int32_t j = 0;
+            for (int32_t slot = position; j < length; ++j, slot = slot + 1 == queueLength ? 0 : slot + 1)
+                if (!truncatesAsExtended((level + queue[slot]) * flatGainDouble, out[j])) break;
+            length = j;
+        }
+        if (length == 0) return 0;
+        p = phases[length - 1];
+        if (low) e = 0;
+        waiting -= length;
+        position += length;
+        if (position >= queueLength) position -= queueLength;
+        return length;
+    }
+
     // Whether a product p computed in double, from double inputs exact as the extended ones and with one rounded
     // sum before it, truncates as the extended computation does; if so, `truncated` is the result. Both results
     // lie within 2^-52·|p| of the exact product (two roundings of 2^-53, and of 2^-64), and truncation changes only
-    // at nonzero integers: where no nonzero integer is within that distance of p, both truncate to trunc(p).
+    // at nonzero integers: where none is within 2^-50·|p| of p, with room to spare, both truncate to trunc(p).
     static bool truncatesAsExtended(double p, int32_t& truncated) {
+        // Without branches, so that a run's products overlap; `truncated` is written either way.
         const double magnitude = std::fabs(p);
-        if (!(magnitude < 2147483647.0)) return false;
-        const auto whole = static_cast<int32_t>(p);
-        const double fraction = magnitude - std::fabs(static_cast<double>(whole));
+        const bool fits = magnitude < 2147483647.0;
+        const double bounded = fits ? p : 0.0;
+        const auto whole = static_cast<int32_t>(bounded);
+        const double fraction = std::fabs(bounded) - std::fabs(static_cast<double>(whole));
         const double reach = magnitude * 0x1p-50;
-        if (!(fraction + reach < 1 && (whole == 0 || fraction > reach))) return false;
         truncated = whole;
-        return true;
+        return fits & (fraction + reach < 1) & ((whole == 0) | (fraction > reach));
     }
 
 private:
