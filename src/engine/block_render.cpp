@@ -221,7 +221,9 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
         index[g] = rendererIndex(*group[0]);
         plain[g] = true;
         for (int n = 0; n < kGroup; ++n) {
-            sounding[g * kGroup + n] = true;
+            // A voice silent from the start renders nothing: the renderers would only find it so.
+            sounding[g * kGroup + n] = ::isVoiceSounding(*group[n]);
+            if (!sounding[g * kGroup + n]) disposeSmoothing(*group[n]);
             if (rendererIndex(*group[n]) != index[g]) index[g] = -1;
             plain[g] = plain[g] && voice_render::isPlainChain(*group[n]);
         }
