@@ -1,5 +1,7 @@
 #include "platform/float_precision.h"
 
+#include <xmmintrin.h>
+
 namespace {
 
 // Precision control field of the x87 control word; both bits set select the 64-bit significand.
@@ -15,11 +17,13 @@ void writeControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
 }  // namespace
 
-FloatPrecisionGuard::FloatPrecisionGuard() : savedControlWord(readControlWord()) {
+FloatPrecisionGuard::FloatPrecisionGuard() : savedControlWord(readControlWord()), savedSseControl(_mm_getcsr()) {
     if ((savedControlWord & kPrecisionControl) != kPrecisionControl)
         writeControlWord(savedControlWord | kPrecisionControl);
+    if (savedSseControl & kSseNonStandardModes) _mm_setcsr(savedSseControl & ~kSseNonStandardModes);
 }
 
 FloatPrecisionGuard::~FloatPrecisionGuard() {
     if ((savedControlWord & kPrecisionControl) != kPrecisionControl) writeControlWord(savedControlWord);
+    if (savedSseControl & kSseNonStandardModes) _mm_setcsr(savedSseControl);
 }
