@@ -2,8 +2,17 @@
 # (the vsthost program), launcher (an array: empty, or wine) and work (its folder).
 failures=0
 
-# vsthost ARGUMENTS...: runs the host tool, its messages kept in $work/stderr.txt.
-vsthost() { "${launcher[@]}" "$host" "$@" 2>"$work/stderr.txt" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# vsthost ARGUMENTS...: runs the host tool, its messages kept in $work/stderr.txt. Now and then Wine fails to
+# start a program at all ("could not be started", nothing run); such a start is tried again, twice at most.
+vsthost() {
+    local attempt status
+    for attempt in 1 2 3; do
+        "${launcher[@]}" "$host" "$@" 2>"$work/stderr.txt" | tr -d '\r'
+        status=${PIPESTATUS[0]}
+        [[ ${#launcher[@]} -gt 0 ]] && grep -q "could not be started" "$work/stderr.txt" || break
+    done
+    return "$status"
+}
 
 # render NAME EVENTS [OPTIONS...]: renders $work/NAME.wav on a host thread from EVENTS, event lines
 # separated by ';'.

@@ -16,9 +16,7 @@ done
 [[ $# -eq 3 ]] || { echo "usage: run.sh [--wine] [--editor] VSTHOST PLUGIN WORKDIR" >&2; exit 2; }
 host="$1" plugin="$2" work="$3"
 mkdir -p "$work"
-failures=0
-
-vsthost() { "${launcher[@]}" "$host" "$@" 2>"$work/stderr.txt" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+source "$here/check_support.sh"
 
 # check NAME EXPECTED-FILE EXPECTED-EXIT-CODE VSTHOST-ARGUMENTS...
 check() {
