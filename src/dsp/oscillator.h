@@ -65,7 +65,7 @@ struct Oscillator {
         }
     }
 
-    // Readies tickPulseTimes for a stretch in which the increment, the pulse width and the gain stay as they are.
+    // Readies renderPulseTimes for a stretch in which the increment, the pulse width and the gain stay as they are.
     void preparePulseTimes(float gain) { updateFlatLevels(squeezedPulseWidth(), gain); }
 
     // count samples of the pulse times the prepared gain, each truncated to an integer, as a voice whose other
