@@ -129,17 +129,32 @@ struct Envelope {
     }
 
 private:
-    // Ticks with level and stage in locals, written back by finish().
+    // Ticks with level and stage in locals, written back by finish(). No tick leaves the sustain or the release,
+    // so from there on the stage's target and rate stay in locals too, off the level's chain of dependencies.
     struct Stretch {
         Envelope& envelope;
         int32_t level, stage, ticks = 0;
         bool finished;
+        const bool settled;
+        const int32_t target, coef;
 
-        explicit Stretch(Envelope& e) : envelope(e), level(e.level), stage(e.stage), finished(!e.active) {}
+        explicit Stretch(Envelope& e)
+            : envelope(e),
+              level(e.level),
+              stage(e.stage),
+              finished(!e.active),
+              settled(e.stage >= kSustain),
+              target(e.targets[e.stage & 3]),
+              coef(e.coefs[e.stage & 3]) {}
         bool goesOn() const { return !finished; }
         template <typename Use>
         void tick(Use& use) {
-            finished = !envelope.advance(level, stage);
+            if (settled) {
+                level = stepToward(level, target, coef);
+                finished = hasFinished(level, stage);
+            } else {
+                finished = !envelope.advance(level, stage);
+            }
             use(ticks++, finished ? 0 : level);
         }
         int32_t finish() {
@@ -151,13 +166,16 @@ private:
         }
     };
 
+    static int32_t stepToward(int32_t l, int32_t target, int32_t coef) { return l + mulHi(target - l, coef); }
+    static bool hasFinished(int32_t l, int32_t s) { return l < kFinishLevel && s != kAttack; }
+
     // One tick of level l at stage s; false once the envelope has finished.
     bool advance(int32_t& l, int32_t& s) const {
-        l = l + mulHi(targets[s] - l, coefs[s]);
+        l = stepToward(l, targets[s], coefs[s]);
         // An attack restarted inside the hand-over band may step past full scale: it hands over there.
         if (s == kAttack && l > kAttackEnd) l = kAttackEnd;
         if (s < kSustain && ((l ^ thresholds[s]) & kHandOverBand) == 0) ++s;
-        return !(l < kFinishLevel && s != kAttack);
+        return !hasFinished(l, s);
     }
 
     // Applies the release decay of the samples skipped while the voice was silent.

@@ -15,8 +15,10 @@ inline int32_t resonanceDamping(int32_t value) {
     return static_cast<int32_t>(d * d * 2147483648.0L);
 }
 
-// Table index of the main filter's cutoff after key tracking, glide and modulation.
-inline int32_t cutoffIndex(Voice& v) {
+// Table index of the main filter's cutoff after key tracking, glide and modulation; reach says whether any
+// envelope and whether any modulator is routed to it.
+template <typename ReachOfCutoff>
+inline int32_t cutoffIndex(Voice& v, const SourceValues& s, ReachOfCutoff reach) {
     int32_t k = v.filterKeytrack * v.keyPosition;
     if (v.glideOn) {
         v.keyGlide = v.keyGlide + mulQ31((k << 16) - v.keyGlide, v.keyGlideCoef);
@@ -26,20 +28,25 @@ inline int32_t cutoffIndex(Voice& v) {
     using routing::bit, routing::kCutoff;
     constexpr uint32_t kEnvA = bit(kCutoff, routing::kEnvelopeA), kEnvB = bit(kCutoff, routing::kEnvelopeB);
     constexpr uint32_t kModA = bit(kCutoff, routing::kModulatorA), kModB = bit(kCutoff, routing::kModulatorB);
-    if (v.routing & (kEnvA | kEnvB)) {
-        const int32_t e = (v.routing & kEnvA ? v.envA.level >> 14 : 0) + (v.routing & kEnvB ? v.envB.level >> 14 : 0);
+    if (reach.envelopes) {
+        const int32_t e = (v.routing & kEnvA ? s.envelopeA >> 14 : 0) + (v.routing & kEnvB ? s.envelopeB >> 14 : 0);
         c += mulQ31(e, v.cutoffEnvDepth);
     }
-    if (v.routing & (kModA | kModB)) {
-        const int32_t m = (v.routing & kModA ? v.modA.output : 0) + (v.routing & kModB ? v.modB.output : 0);
+    if (reach.modulators) {
+        const int32_t m = (v.routing & kModA ? s.modulatorA : 0) + (v.routing & kModB ? s.modulatorB : 0);
         c += mulQ31(m, v.cutoffModDepth);
     }
     if (c > kMaxCutoff) c = kMaxCutoff;
     return c >= 0 ? c >> 4 : 0;
 }
 
-// Two passes of the state-variable filter at coefficient f.
-inline int32_t filterStep(Voice& v, int32_t input, int32_t f) {
+// Modes of the filter stages fixed by the caller, or read from the voice.
+constexpr int kVoiceMode = -1;
+
+// Two passes of the state-variable filter at coefficient f. The stages take a voice or a copy of its filter and
+// shaper fields (SignalStages) that can stay in registers over a stretch of frames.
+template <int kMode = kVoiceMode, typename Stages>
+inline int32_t filterStep(Stages& v, int32_t input, int32_t f) {
     v.filterBand = clampSym(v.filterBand, kFilterBandLimit);
     for (int pass = 0; pass < 2; ++pass) {
         const int32_t g = mulQ31(v.filterBand, v.resonance);
@@ -47,7 +54,7 @@ inline int32_t filterStep(Voice& v, int32_t input, int32_t f) {
         v.filterBand += mulHi(v.filterHigh << 2, f);
         v.filterLow += mulHi(v.filterBand << 2, f);
     }
-    switch (v.filterMode) {
+    switch (kMode == kVoiceMode ? v.filterMode : kMode) {
     case kFilterLow: return v.filterLow;
     case kFilterHigh: return v.filterHigh;
     case kFilterBand: return v.filterBand;
@@ -56,13 +63,14 @@ inline int32_t filterStep(Voice& v, int32_t input, int32_t f) {
 }
 
 // One pass of the waveshaper's own filter; its mode sits in bits 2-3 of `shaperMode`.
-inline int32_t shaperFilterStep(Voice& v, int32_t input) {
+template <int kMode = kVoiceMode, typename Stages>
+inline int32_t shaperFilterStep(Stages& v, int32_t input) {
     v.shaperBand = clampSym(v.shaperBand, kShaperBandLimit);
     const int32_t g = mulQ31(v.shaperBand, v.shaperResonance);
     v.shaperHigh = input - v.shaperLow - g;
     v.shaperBand += mulQ31(2 * v.shaperHigh, v.shaperCoef);
     v.shaperLow += mulQ31(2 * v.shaperBand, v.shaperCoef);
-    switch (v.shaperMode >> 2) {
+    switch (kMode == kVoiceMode ? v.shaperMode >> 2 : kMode) {
     case 1: return v.shaperLow;
     case 2: return v.shaperHigh;
     default: return v.shaperBand;

@@ -167,6 +167,88 @@ struct Oscillator {
         return fits & (fraction + reach < 1) & ((whole == 0) | (fraction > reach));
     }
 
+    // count samples of the pulse times gain, the increment and width of each given, as tick<kWavePulse> and the
+    // extended product give them; wrappedAfter[i] is `wrapped` after sample i. Nothing else may tick meanwhile.
+    // Samples without an edge or a wrap keep the state in locals; every other sample takes the full tick.
+    void renderPulseProducts(const float* increments, const float* widths, const float* squeezedWidths, float gain,
+                             long double* out, bool* wrappedAfter, int32_t count) {
+        const bool synced = syncTriggered();
+        float p = phase, e = edge;
+        int32_t waiting = pending, position = queuePos;
+        bool wrap = wrapped;
+        for (int32_t i = 0; i < count; ++i) {
+            const float step = increments[i], next = p + step;
+            if (step <= kMaxIncrement && next <= 1 && !synced) {
+                const float w = squeezedWidths[i];
+                if (next <= w || e != 0) {
+                    p = next;
+                    wrap = false;
+                    long double sample;
+                    if (next <= w) {
+                        e = 0;
+                        sample = 2 * (static_cast<long double>(w) - 1);
+                    } else {
+                        sample = 2 * (static_cast<long double>(w) - 1 + e);
+                    }
+                    if (waiting > 0) {
+                        sample += queue[position];
+                        position = position + 1 == queueLength ? 0 : position + 1;
+                        --waiting;
+                    }
+                    out[i] = sample * gain;
+                    wrappedAfter[i] = false;
+                    continue;
+                }
+            }
+            phase = p, edge = e, pending = waiting, queuePos = position, wrapped = wrap;
+            increment = step;
+            pulseWidth = widths[i];
+            out[i] = tick<kWavePulse>() * gain;
+            p = phase, e = edge, waiting = pending, position = queuePos, wrap = wrapped;
+            wrappedAfter[i] = wrap;
+        }
+        phase = p, edge = e, pending = waiting, queuePos = position, wrapped = wrap;
+        if (count > 0) increment = increments[count - 1], pulseWidth = widths[count - 1];
+    }
+
+    // count samples of the ramp times gain, each rounded to float, the increment of each given, as tick<kWaveRamp>
+    // gives them; syncs[i] is what the sync source reads at sample i (null: none). Nothing else may tick meanwhile.
+    // Samples without a wrap or a sync keep the state in locals; every other sample takes the full tick.
+    void renderRampTimes(const float* increments, const bool* syncs, float gain, float* out, int32_t count) {
+        const bool* const source = syncSource;
+        float p = phase;
+        int32_t waiting = pending, position = queuePos;
+        bool wrap = wrapped;
+        for (int32_t i = 0; i < count; ++i) {
+            const float step = increments[i], next = p + step;
+            if (step <= kMaxIncrement && next <= 1 && !(syncs && syncs[i])) {
+                p = next;
+                wrap = false;
+                long double sample = rampOf(p, step);
+                if (waiting > 0) {
+                    sample += queue[position];
+                    position = position + 1 == queueLength ? 0 : position + 1;
+                    --waiting;
+                }
+                out[i] = static_cast<float>(sample * gain);
+                continue;
+            }
+            phase = p, pending = waiting, queuePos = position, wrapped = wrap;
+            increment = step;
+            syncSource = syncs ? syncs + i : nullptr;
+            out[i] = static_cast<float>(tick<kWaveRamp>() * gain);
+            p = phase, waiting = pending, position = queuePos, wrap = wrapped;
+        }
+        syncSource = source;
+        phase = p, pending = waiting, queuePos = position, wrapped = wrap;
+        if (count > 0) increment = increments[count - 1];
+    }
+
+    // The pulse width squeezed so that each half of the cycle lasts at least one sample.
+    static float squeezedPulseWidth(float step, float width) {
+        return static_cast<float>((1 - 2 * static_cast<long double>(step)) * (width - 0.5L) + 0.5L);
+    }
+
 private:
     bool syncTriggered() const { return syncSource && *syncSource; }
 
@@ -214,13 +296,11 @@ private:
         return sample;
     }
 
-    // Squeezed so that each half of the cycle lasts at least one sample.
     float squeezedPulseWidth() {
         if (increment != squeezedFor[0] || pulseWidth != squeezedFor[1]) {
             squeezedFor[0] = increment;
             squeezedFor[1] = pulseWidth;
-            squeezedWidth =
-                static_cast<float>((1 - 2 * static_cast<long double>(increment)) * (pulseWidth - 0.5L) + 0.5L);
+            squeezedWidth = squeezedPulseWidth(increment, pulseWidth);
         }
         return squeezedWidth;
     }
@@ -250,10 +330,14 @@ private:
             insertStep(0, phase);
             phase = 0;
         }
-        // The offset cancels the mean that the step corrections add.
-        long double sample = (phase - (static_cast<long double>(increment) * 3.45f + 0.5L)) * 2;
+        long double sample = rampOf(phase, increment);
         consume(sample);
         return sample;
+    }
+
+    // The offset cancels the mean that the step corrections add.
+    static long double rampOf(float phase, float step) {
+        return (phase - (static_cast<long double>(step) * 3.45f + 0.5L)) * 2;
     }
 
     // The leaky integral of a band-limited square, limited to +-0.333.

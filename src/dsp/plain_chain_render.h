@@ -9,15 +9,8 @@ namespace plain_chain {
 
 // The envelope that is all a voice's control stage ticks, all its amplitude reads and all that ends it, if one is.
 inline Envelope* soleAmplitudeEnvelope(Voice& v, uint32_t tickedModulators) {
-    using namespace routing;
-    const uint32_t r = v.routing;
-    const bool fromA = r & bit(kAmplitude, kEnvelopeA);
-    if (!v.active || !(fromA || (r & bit(kAmplitude, kEnvelopeB))) || (r && tickedModulators) ||
-        (r & voice_render::modulatorBits(kAmplitude)))
-        return nullptr;
-    const Envelope& other = fromA ? v.envB : v.envA;
-    if (other.active && (r & sourceBits(fromA ? kEnvelopeB : kEnvelopeA))) return nullptr;
-    return fromA ? &v.envA : &v.envB;
+    if (v.routing & voice_render::modulatorBits(routing::kAmplitude)) return nullptr;
+    return soleTickingEnvelope(v, tickedModulators);
 }
 
 // After a stretch of a sole amplitude envelope: the voice keeps the noise of its last frame, and one that fell

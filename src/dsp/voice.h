@@ -74,6 +74,13 @@ struct Voice {
     Voice& operator=(const Voice&) = delete;
 };
 
+// A frame's envelope levels and modulator outputs, as the destinations read them.
+struct SourceValues {
+    int32_t envelopeA, envelopeB, modulatorA, modulatorB;
+};
+
+inline SourceValues sourcesOf(const Voice& v) { return {v.envA.level, v.envB.level, v.modA.output, v.modB.output}; }
+
 // Whether the voice still sounds; clears `active` once its amplitude source has finished.
 inline bool isVoiceSounding(Voice& v) {
     if (!v.active) return false;

@@ -14,53 +14,113 @@ using namespace routing;
 constexpr uint32_t envelopeBits(Destination d) { return bit(d, kEnvelopeA) | bit(d, kEnvelopeB); }
 constexpr uint32_t modulatorBits(Destination d) { return bit(d, kModulatorA) | bit(d, kModulatorB); }
 
+// All ones where the source is routed to destination d.
+inline int32_t routedMask(uint32_t r, Destination d, Source s) { return -static_cast<int32_t>((r & bit(d, s)) != 0); }
+
 // The sum of the envelope levels, or of the modulator outputs, routed to destination d.
 inline int32_t envelopesAt(uint32_t r, Destination d, int32_t a, int32_t b) {
-    return (r & bit(d, kEnvelopeB) ? b : 0) + (r & bit(d, kEnvelopeA) ? a : 0);
+    return (b & routedMask(r, d, kEnvelopeB)) + (a & routedMask(r, d, kEnvelopeA));
 }
 inline int32_t modulatorsAt(uint32_t r, Destination d, int32_t a, int32_t b) {
-    return (r & bit(d, kModulatorB) ? b : 0) + (r & bit(d, kModulatorA) ? a : 0);
+    return (b & routedMask(r, d, kModulatorB)) + (a & routedMask(r, d, kModulatorA));
+}
+
+// Whether any envelope, and whether any modulator, reaches a destination: read from the routing frame by frame,
+// or fixed for a stretch's loop by routedTo.
+struct Reach {
+    bool envelopes, modulators;
+};
+template <bool kEnvelopes, bool kModulators>
+struct FixedReach {
+    static constexpr bool envelopes = kEnvelopes, modulators = kModulators;
+};
+inline Reach reachOf(uint32_t r, Destination d) { return {(r & envelopeBits(d)) != 0, (r & modulatorBits(d)) != 0}; }
+
+// Calls body with destination d's reach fixed at compile time.
+template <typename Body>
+inline void routedTo(uint32_t r, Destination d, Body&& body) {
+    const Reach reach = reachOf(r, d);
+    if (reach.envelopes) {
+        if (reach.modulators) body(FixedReach<true, true>{});
+        else body(FixedReach<true, false>{});
+    } else {
+        if (reach.modulators) body(FixedReach<false, true>{});
+        else body(FixedReach<false, false>{});
+    }
 }
 
 // Offset of the pitch or of oscillator B's detune in 1/64 semitones, -2048 to 2047.
-inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const Voice& v) {
-    if (!(r & (envelopeBits(d) | modulatorBits(d)))) return 0;
+template <typename ReachOfD = Reach>
+inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth,
+                           const SourceValues& s, ReachOfD reach) {
+    if (!reach.envelopes && !reach.modulators) return 0;
     int32_t c = 0;
-    if (r & envelopeBits(d)) c = mulQ31(envelopesAt(r, d, v.envA.level >> 15, v.envB.level >> 15), envelopeDepth);
-    if (r & modulatorBits(d)) c += mulQ31(modulatorsAt(r, d, v.modA.output, v.modB.output), modulatorDepth);
+    if (reach.envelopes) c = mulQ31(envelopesAt(r, d, s.envelopeA >> 15, s.envelopeB >> 15), envelopeDepth);
+    if (reach.modulators) c += mulQ31(modulatorsAt(r, d, s.modulatorA, s.modulatorB), modulatorDepth);
     return clampSym(c, 0x7FFF) >> 4;
 }
 
-template <bool kPlain>
-inline float pulseWidthOfA(const Voice& v) {
+template <bool kPlain, typename ReachOfWidth = Reach>
+inline float pulseWidthOfA(const Voice& v, const SourceValues& s, ReachOfWidth reach) {
     const uint32_t r = kPlain ? 0 : v.routing;
     int32_t w = v.pulseWidthA;
-    if (r & envelopeBits(kWidthA)) w += mulQ31(envelopesAt(r, kWidthA, v.envA.level, v.envB.level), v.widthEnvDepth);
-    if (r & modulatorBits(kWidthA))
-        w += mulQ31(modulatorsAt(r, kWidthA, v.modA.output << 15, v.modB.output << 15), v.widthModDepth);
+    if (!kPlain && reach.envelopes) w += mulQ31(envelopesAt(r, kWidthA, s.envelopeA, s.envelopeB), v.widthEnvDepth);
+    if (!kPlain && reach.modulators)
+        w += mulQ31(modulatorsAt(r, kWidthA, s.modulatorA << 15, s.modulatorB << 15), v.widthModDepth);
     return (w & 0x7FFFFFFF) * 4.656612873077393e-10f;
 }
+
+// Oscillator B's increment for oscillator A's.
+template <bool kPlain, typename ReachOfDetune = Reach>
+inline float incrementOfB(const Voice& v, const RateTables& tables, float incrementA, const SourceValues& s,
+                          ReachOfDetune reach) {
+    const int32_t k = kPlain ? 0 : pitchOffset(v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, s, reach);
+    const float base = v.oscBKeytrack ? incrementA : tables.middleCIncrement;
+    const float detune = pitchRatio(tables, v.detuneIndex - 2080);
+    // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one
+    // (docs/numerics.md).
+    return k == 0 ? detune * base : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
+}
+
+inline float pulseWidthOfB(const Voice& v) { return v.pulseWidthB * 4.656612873077393e-10f; }
 
 // The pulse widths, and oscillator B's increment once oscillator A's is set.
 template <bool kPlain>
 inline void setOscillatorInputs(Voice& v, const RateTables& tables, bool oscillatorBOn) {
-    v.oscA.pulseWidth = pulseWidthOfA<kPlain>(v);
+    const SourceValues s = sourcesOf(v);
+    v.oscA.pulseWidth = pulseWidthOfA<kPlain>(v, s, reachOf(v.routing, kWidthA));
     if (!oscillatorBOn) return;
-    const int32_t k = pitchOffset(kPlain ? 0 : v.routing, kDetuneB, v.detuneEnvDepth, v.detuneModDepth, v);
-    const float base = v.oscBKeytrack ? v.oscA.increment : tables.middleCIncrement;
-    const float detune = pitchRatio(tables, v.detuneIndex - 2080);
-    // Without a detune offset the ratio is exactly 1 and one float product rounds like the extended one
-    // (docs/numerics.md).
-    v.oscB.increment =
-        k == 0 ? detune * base : static_cast<float>(static_cast<long double>(pitchRatio(tables, k)) * detune * base);
-    v.oscB.pulseWidth = v.pulseWidthB * 4.656612873077393e-10f;
+    v.oscB.increment = incrementOfB<kPlain>(v, tables, v.oscA.increment, s, reachOf(v.routing, kDetuneB));
+    v.oscB.pulseWidth = pulseWidthOfB(v);
 }
 
-// The oscillators' contribution added to the mixer signal s; B always runs before A.
-template <int kWaveA, int kWaveB, bool kPlain>
+// The mixer's noise input for the frame's noise value.
+inline int32_t noiseSignal(const Voice& v, int16_t noise) {
+    return mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
+}
+
+// Oscillator A's increment for the frame, after the glide's step.
+template <typename ReachOfPitch = Reach>
+inline float pitchIncrement(Voice& v, const RateTables& tables, const SourceValues& s, ReachOfPitch reach) {
+    const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, s, reach));
+    // The octave factor is a power of two, so these float products round once, like extended ones
+    // (docs/numerics.md).
+    if (!v.glideOn) return ratio * v.pitchTarget * v.octaveFactor;
+    v.glideCurrent =
+        static_cast<float>(v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
+    return ratio * v.octaveFactor * v.glideCurrent;
+}
+
+inline void setPitchIncrement(Voice& v, const RateTables& tables) {
+    v.oscA.increment = pitchIncrement(v, tables, sourcesOf(v), reachOf(v.routing, kPitch));
+}
+
+// The oscillators' contribution added to the mixer signal s; B always runs before A. A caller that has set the
+// oscillators' inputs for the frame passes kInputsSet.
+template <int kWaveA, int kWaveB, bool kInputsSet>
 inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
     const bool oscillatorBOn = (kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) != kWaveOff;
-    if (!kPlain) setOscillatorInputs<false>(v, tables, oscillatorBOn);
+    if (!kInputsSet) setOscillatorInputs<false>(v, tables, oscillatorBOn);
     if (!oscillatorBOn) {
         return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
     }
@@ -87,14 +147,17 @@ inline void preparePlainChain(Voice& v, const RateTables& tables) {
     if (kWaveA == kWavePulse && !oscillatorBOn) v.oscA.preparePulseTimes(v.levelA);
 }
 
-// The curve works on the signal minus a slow average that is added back afterwards.
-inline int32_t shape(Voice& v, int32_t s) {
+// The curve works on the signal minus a slow average that is added back afterwards. A caller that knows the
+// curve, and for curve 0 whether it limits, passes them.
+template <int kCurve = kVoiceMode, int kLimit = kVoiceMode, typename Stages>
+inline int32_t shape(Stages& v, int32_t s) {
     const int32_t depth = v.shaperDepth;
-    switch (v.shaperMode & 3) {
+    const int curve = kCurve == kVoiceMode ? v.shaperMode & 3 : kCurve;
+    switch (curve) {
     case 0: {
         int32_t x = s - v.shaperDc;
         v.shaperDc += mulQ31(x, 0x1FFFFFF);
-        if (v.shaperLimit != 0) x = clampSym(x, v.shaperLimit);
+        if (kLimit == kVoiceMode ? v.shaperLimit != 0 : kLimit != 0) x = clampSym(x, v.shaperLimit);
         const int32_t g = mulQ31(0x3FFFFFF - onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
         return (mulQ31(x, g) << 6) + v.shaperDc;
     }
@@ -108,7 +171,7 @@ inline int32_t shape(Voice& v, int32_t s) {
         // Rectification around an offset that shrinks as the depth grows.
         const int32_t offset = (0x7FFFFFFF - depth) >> 6;
         int32_t r = s + offset + 1;
-        if ((v.shaperMode & 3) == 2) r = r < 0 ? 0 : r;
+        if (curve == 2) r = r < 0 ? 0 : r;
         else r = onesAbs(r);
         const int32_t x = r - v.shaperDc - offset;
         v.shaperDc += mulQ31(x, 0x1FFFFF);
@@ -117,45 +180,62 @@ inline int32_t shape(Voice& v, int32_t s) {
     }
 }
 
-inline int32_t amplitude(Voice& v) {
+// Whether an envelope sets the amplitude; otherwise the gate does, through a level of its own.
+inline bool envelopeSetsAmplitude(const Voice& v) { return v.routing & envelopeBits(kAmplitude); }
+
+// The amplitude for the level e of its envelope or gate.
+inline int32_t amplitudeAt(const Voice& v, int32_t e, const SourceValues& s) {
     const uint32_t r = v.routing;
-    int32_t a = mulQ31(v.masterGain, v.outputLevel);
-    int32_t e;
-    if (r & bit(kAmplitude, kEnvelopeA)) {
-        e = v.envA.level << 1;
-    } else if (r & bit(kAmplitude, kEnvelopeB)) {
-        e = v.envB.level << 1;
-    } else {
-        const int32_t target = v.gate ? 0x7FFFFFFF : 0;
-        v.gateLevel = v.gateLevel + mulQ31(target - v.gateLevel, v.gate ? 0x1FFFFFFF : 0x700000);
-        e = v.gateLevel;
-    }
-    a = mulQ31(a, e);
+    int32_t a = mulQ31(mulQ31(v.masterGain, v.outputLevel), e);
     if (r & modulatorBits(kAmplitude)) {
-        const int32_t m = r & bit(kAmplitude, kModulatorA) ? v.modA.output : v.modB.output;
+        const int32_t m = r & bit(kAmplitude, kModulatorA) ? s.modulatorA : s.modulatorB;
         a = mulQ31(a, mulQ31(m << 15, v.ampModDepth) + 0x7FFFFFFF - (v.ampModDepth >> 1));
     }
     return a;
 }
 
-// Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
-template <bool kPlain>
-inline void pan(const Voice& v, int32_t y, int32_t accumulator[2]) {
+// The level of the envelope that sets the amplitude, as amplitudeAt takes it.
+inline int32_t amplitudeEnvelopeLevel(const Voice& v, const SourceValues& s) {
+    return (v.routing & bit(kAmplitude, kEnvelopeA) ? s.envelopeA : s.envelopeB) << 1;
+}
+
+inline int32_t amplitude(Voice& v) {
+    const SourceValues s = sourcesOf(v);
+    if (envelopeSetsAmplitude(v)) return amplitudeAt(v, amplitudeEnvelopeLevel(v, s), s);
+    const int32_t target = v.gate ? 0x7FFFFFFF : 0;
+    v.gateLevel = v.gateLevel + mulQ31(target - v.gateLevel, v.gate ? 0x1FFFFFFF : 0x700000);
+    return amplitudeAt(v, v.gateLevel, s);
+}
+
+// Whether the voice sits at the centre for the whole block.
+inline bool pansCentre(const Voice& v) { return v.panPosition == 0x8000 && !(v.routing & modulatorBits(kPanning)); }
+
+// The frame's pan position, 0 (left) to 0xFFFF.
+inline int32_t panPositionOf(const Voice& v, const SourceValues& s) {
     const uint32_t r = v.routing;
-    if (kPlain || (v.panPosition == 0x8000 && !(r & modulatorBits(kPanning)))) {
-        accumulator[0] += y;
-        accumulator[1] += y;
-        return;
-    }
-    int32_t p = v.panPosition;
-    if (r & bit(kPanning, kModulatorA)) p = mulQ31(v.modA.output, v.panModDepth) + 0x8000;
-    else if (r & bit(kPanning, kModulatorB)) p = mulQ31(v.modB.output, v.panModDepth) + 0x8000;
+    if (r & bit(kPanning, kModulatorA)) return mulQ31(s.modulatorA, v.panModDepth) + 0x8000;
+    if (r & bit(kPanning, kModulatorB)) return mulQ31(s.modulatorB, v.panModDepth) + 0x8000;
+    return v.panPosition;
+}
+
+// Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
+inline void panAt(int32_t p, int32_t y, int32_t accumulator[2]) {
     auto gain = [](int64_t x) {
         const int64_t g = (x > 0 ? x : 0) << 15;
         return static_cast<int32_t>(g < 0x3FFFFFFF ? g : 0x3FFFFFFF);
     };
     accumulator[0] += mulQ31(2 * y, gain(0xFFFF - static_cast<int64_t>(p)));
     accumulator[1] += mulQ31(2 * y, gain(p));
+}
+
+template <bool kPlain>
+inline void pan(const Voice& v, int32_t y, int32_t accumulator[2]) {
+    if (kPlain || pansCentre(v)) {
+        accumulator[0] += y;
+        accumulator[1] += y;
+        return;
+    }
+    panAt(panPositionOf(v, sourcesOf(v)), y, accumulator);
 }
 
 // Whether the voice's chain is the plain one for a whole block: no noise, glide, filters or shaping, the centre
@@ -192,6 +272,34 @@ inline void tickControlSources(Voice& v, uint32_t tickedModulators) {
     }
 }
 
+// The envelope that sets the amplitude if it is all the voice's control stage ticks frame by frame, and so all
+// that ends it.
+inline Envelope* soleTickingEnvelope(Voice& v, uint32_t tickedModulators) {
+    using namespace routing;
+    const uint32_t r = v.routing;
+    const bool fromA = r & bit(kAmplitude, kEnvelopeA);
+    if (!v.active || !(fromA || (r & bit(kAmplitude, kEnvelopeB))) || (r && tickedModulators)) return nullptr;
+    const Envelope& other = fromA ? v.envB : v.envA;
+    if (other.active && (r & sourceBits(fromA ? kEnvelopeB : kEnvelopeA))) return nullptr;
+    return fromA ? &v.envA : &v.envB;
+}
+
+// Modulators that a voice reads and whose outputs depend on their phase alone take them for a whole stretch of
+// frames at once, in a loop of their own; the result says which. They are moved on after the stretch.
+inline uint32_t peekModulators(const Voice& voice, uint32_t ticked, int32_t frames, int32_t* const outputs[2]) {
+    if (!voice.routing) return kTickNoModulator;
+    uint32_t peeked = kTickNoModulator;
+    if ((ticked & kTickModulatorA) && voice.modA.canSkipTicks()) {
+        voice.modA.peekTicks(outputs[0], frames);
+        peeked |= kTickModulatorA;
+    }
+    if ((ticked & kTickModulatorB) && voice.modB.canSkipTicks()) {
+        voice.modB.peekTicks(outputs[1], frames);
+        peeked |= kTickModulatorB;
+    }
+    return peeked;
+}
+
 // One sample of each of kCount voices' signal chains, added to their left and right accumulators (2^25 is 1.0).
 // The voices go through each stage side by side, so that the processor overlaps their independent chains;
 // every voice's own operations keep their order. A caller that knows the waveforms for a whole block passes
@@ -207,17 +315,8 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
         Voice& v = *voices[n];
         s[n] = 0;
         if (kPlain) continue;
-        s[n] = mulQ31(static_cast<int32_t>(noise[n]) << 10, v.noiseLevel);
-        const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, v));
-        // The octave factor is a power of two, so these float products round once, like extended ones
-        // (docs/numerics.md).
-        if (v.glideOn) {
-            v.glideCurrent = static_cast<float>(
-                v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
-            v.oscA.increment = ratio * v.octaveFactor * v.glideCurrent;
-        } else {
-            v.oscA.increment = ratio * v.pitchTarget * v.octaveFactor;
-        }
+        s[n] = noiseSignal(v, noise[n]);
+        setPitchIncrement(v, tables);
     }
     for (int n = 0; n < kCount; ++n) {
         Voice& v = *voices[n];
@@ -228,7 +327,9 @@ inline void renderVoiceSamples(Voice* const voices[kCount], const RateTables& ta
     if (!kPlain) {
         for (int n = 0; n < kCount; ++n)
             if (voices[n]->filterMode != kFilterNone)
-                s[n] = filterStep(*voices[n], s[n], tables.cutoffCoefficient[cutoffIndex(*voices[n])]);
+                s[n] = filterStep(*voices[n], s[n],
+                                  tables.cutoffCoefficient[cutoffIndex(*voices[n], sourcesOf(*voices[n]),
+                                                                       reachOf(voices[n]->routing, kCutoff))]);
         for (int n = 0; n < kCount; ++n)
             if (voices[n]->shaperDepth != 0) s[n] = shape(*voices[n], s[n]);
         for (int n = 0; n < kCount; ++n)

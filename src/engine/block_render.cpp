@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "dsp/full_chain_render.h"
 #include "dsp/plain_chain_render.h"
 #include "dsp/smoothing.h"
 #include "dsp/voice_render.h"
@@ -18,6 +19,12 @@ constexpr int kGroup = 2;
 constexpr int32_t kGroupFrames = NoiseStream::kCapacity / kGroup;
 // Groups whose frames are mixed into the host buffers together.
 constexpr int kBandGroups = 4;
+
+bool anySmoothing(Voice* const voices[], int count) {
+    for (int n = 0; n < count; ++n)
+        if (voices[n]->smoothing.head) return true;
+    return false;
+}
 
 template <int kWaveA, int kWaveB>
 inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked) {
@@ -38,25 +45,17 @@ template <int kWaveA, int kWaveB>
     return i;
 }
 
-// Modulators that a voice reads and whose outputs depend on their phase alone take them for a whole stretch of
-// frames at once, in a loop of their own; the result says which. They are moved on after the stretch.
-uint32_t peekModulators(const Voice& voice, uint32_t ticked, int32_t frames, int32_t outputs[2][kMixChunk]) {
-    if (!voice.routing) return kTickNoModulator;
-    uint32_t peeked = kTickNoModulator;
-    if ((ticked & kTickModulatorA) && voice.modA.canSkipTicks()) {
-        voice.modA.peekTicks(outputs[0], frames);
-        peeked |= kTickModulatorA;
-    }
-    if ((ticked & kTickModulatorB) && voice.modB.canSkipTicks()) {
-        voice.modB.peekTicks(outputs[1], frames);
-        peeked |= kTickModulatorB;
-    }
-    return peeked;
-}
-
 // Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
 // overlaps them. Once one falls silent, each of them finishes alone.
-template <int kWaveA, int kWaveB, bool kPlain>
+template <int kWaveA, int kWaveB>
+[[gnu::flatten]] void renderPlainGroup(Voice* const voices[kGroup], const RateTables& tables,
+                                       const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
+                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
+    renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
+}
+
+// Full chains, stage by stage unless a glide is pending.
+template <int kWaveA, int kWaveB>
 [[gnu::flatten]] void renderFrameGroup(Voice* const voices[kGroup], const RateTables& tables,
                                        const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
                                        int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
@@ -65,14 +64,15 @@ template <int kWaveA, int kWaveB, bool kPlain>
         for (int n = 0; n < kGroup; ++n) all = all && isVoiceSounding(*voices[n]);
         return all;
     };
-    if (kPlain) {
-        renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
+    if (!anySmoothing(voices, kGroup)) {
+        renderFullFrames<kGroup>(voices, tables, noise, output, frames, ticked, rendered);
         return;
     }
     int32_t modulatorOutputs[kGroup][2][kMixChunk];
     uint32_t peeked[kGroup], frameTicked[kGroup];
     for (int n = 0; n < kGroup; ++n) {
-        peeked[n] = peekModulators(*voices[n], ticked[n], frames, modulatorOutputs[n]);
+        int32_t* const outputs[2] = {modulatorOutputs[n][0], modulatorOutputs[n][1]};
+        peeked[n] = peekModulators(*voices[n], ticked[n], frames, outputs);
         frameTicked[n] = ticked[n] & ~peeked[n];
     }
     int32_t i = 0;
@@ -83,13 +83,11 @@ template <int kWaveA, int kWaveB, bool kPlain>
             if (peeked[n] & kTickModulatorA) voices[n]->modA.output = modulatorOutputs[n][0][i];
             if (peeked[n] & kTickModulatorB) voices[n]->modB.output = modulatorOutputs[n][1][i];
             frameNoise[n] = voices[n]->frameNoise = noise[n][i];
-            // A plain chain has no glide pending, and none starts within the block. Without the call, the
-            // compiler need not assume that a glide's field write changes what the chain reads.
-            if (!kPlain) stepSmoothing(*voices[n], tables.smoothingRate);
+            stepSmoothing(*voices[n], tables.smoothingRate);
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
-        renderVoiceSamples<kWaveA, kWaveB, kGroup, kPlain>(voices, tables, frameNoise, accumulators, frameTicked);
+        renderVoiceSamples<kWaveA, kWaveB, kGroup, false>(voices, tables, frameNoise, accumulators, frameTicked);
     }
     for (int n = 0; n < kGroup; ++n) {
         if (peeked[n] & kTickModulatorA) voices[n]->modA.skipTicks(static_cast<uint32_t>(i));
@@ -101,16 +99,22 @@ template <int kWaveA, int kWaveB, bool kPlain>
 }
 
 using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
-using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny, false>);
+using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny>);
 
 template <std::size_t... kPairs>
 constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>) {
     return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
+template <bool kPlain, int kWaveA, int kWaveB>
+constexpr GroupRenderer groupRenderer() {
+    if constexpr (kPlain) return &renderPlainGroup<kWaveA, kWaveB>;
+    else return &renderFrameGroup<kWaveA, kWaveB>;
+}
+
 template <bool kPlain, std::size_t... kPairs>
 constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>) {
-    return {&renderFrameGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount), kPlain>...};
+    return {groupRenderer<kPlain, static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>()...};
 }
 
 // Indexed by waveform A times kWaveCount plus waveform B.
@@ -238,16 +242,29 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
             output[n] = outputs[n];
             rendered[n] = 0;
         }
+        auto allSounding = [&](int g) {
+            bool all = true;
+            for (int n = g * kGroup; n < (g + 1) * kGroup; ++n) all = all && sounding[n];
+            return all;
+        };
         for (int g = 0; g < groupCount; ++g) {
             const int first = g * kGroup;
-            bool allSounding = true;
-            for (int n = first; n < first + kGroup; ++n) allSounding = allSounding && sounding[n];
-            if (allSounding && index[g] >= 0) {
-                uint32_t ticked[kGroup];
-                for (int n = 0; n < kGroup; ++n) ticked[n] = tickedModulators(*voices[first + n]);
-                (plain[g] ? kPlainGroupRenderers : kGroupRenderers)[index[g]](
-                    voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
-                for (int n = 0; n < kGroup; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
+            if (allSounding(g) && index[g] >= 0) {
+                // Two groups of full chains go together, which fills the output stage's lanes; only that stage
+                // gains from it, so with a glide pending they go apart.
+                const bool paired = !plain[g] && g + 1 < groupCount && index[g + 1] == index[g] && !plain[g + 1] &&
+                                    allSounding(g + 1) && !anySmoothing(voices + first, 2 * kGroup);
+                const int together = paired ? 2 * kGroup : kGroup;
+                uint32_t ticked[2 * kGroup];
+                for (int n = 0; n < together; ++n) ticked[n] = tickedModulators(*voices[first + n]);
+                if (paired)
+                    renderFullFrames<2 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
+                                                 ticked, rendered + first);
+                else
+                    (plain[g] ? kPlainGroupRenderers : kGroupRenderers)[index[g]](
+                        voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
+                for (int n = 0; n < together; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
+                if (paired) ++g;
             } else {
                 for (int n = first; n < first + kGroup; ++n)
                     if (sounding[n])

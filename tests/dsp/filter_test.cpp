@@ -26,7 +26,8 @@ TEST(Filter, CutoffIndexIsLimitedToTheTable) {
         v.cutoff = row.cutoff;
         v.filterKeytrack = row.keytrack;
         v.keyPosition = row.keyPosition;
-        EXPECT_EQ(cutoffIndex(v), row.index) << "cutoff " << row.cutoff << " keytrack " << row.keytrack;
+        EXPECT_EQ(cutoffIndex(v, sourcesOf(v), voice_render::reachOf(v.routing, routing::kCutoff)), row.index)
+            << "cutoff " << row.cutoff << " keytrack " << row.keytrack;
     }
 }
 

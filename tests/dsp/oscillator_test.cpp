@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "analysis/fft.h"
@@ -202,4 +203,63 @@ TEST(Oscillator, DoubleProductTruncatesAsExtendedOrDeclines) {
         }
     }
     EXPECT_GT(declinedWhereDifferent, 0);
+}
+
+// The stretch renders of a pulse times a gain and of a ramp times a gain, each frame with its own increment and
+// width, against the full tick and extended product frame by frame, sample for sample and in the state they
+// leave: pitches and widths that change every frame (edges and wraps anywhere), increments above the ceiling,
+// widths at either end, and the ramp synced to flags that change from frame to frame.
+TEST(Oscillator, StretchRendersMatchTheTick) {
+    struct Case {
+        float increment, spread, width, widthSpread, gain;
+        int syncEvery;  // a sync flag every so many frames, 0 for none
+    };
+    const Case cases[] = {
+        {0.0059f, 0.001f, 0.5f, 0.3f, 3.3423e7f, 0}, {0.031f, 0.02f, 0.1f, 0.1f, 1.0e6f, 7},
+        {0.2f, 0.19f, 0.93f, 0.07f, 2.5e7f, 3},      {0.39f, 0.02f, 0.5f, 0.5f, 3.3e7f, 0},
+        {0.0007f, 0.0001f, 0.0f, 0.0f, 77.7f, 50},   {0.011f, 0.0f, 1.0f, 0.0f, -2.9e7f, 1},
+    };
+    uint32_t seed = 99;
+    auto uniform = [&seed] { return ((seed = seed * 1664525u + 1013904223u) >> 8) * 0x1p-24f * 2 - 1; };
+    for (const Case& c : cases) {
+        Oscillator pulse = makeOscillator(kWavePulse, c.increment), pulseTicked = pulse;
+        Oscillator ramp = makeOscillator(kWaveRamp, c.increment), rampTicked = ramp;
+        bool syncFlag = false;
+        rampTicked.syncSource = &syncFlag;
+        ramp.syncSource = &syncFlag;
+        float increments[100], widths[100], squeezedWidths[100], rampOut[100];
+        long double pulseOut[100];
+        bool wrappedAfter[100], syncs[100];
+        for (int block = 0; block < 40; ++block) {
+            const int32_t count = 1 + block * 37 % 100;
+            for (int32_t i = 0; i < count; ++i) {
+                increments[i] = c.increment + c.spread * uniform();
+                widths[i] = std::fmin(std::fmax(c.width + c.widthSpread * uniform(), 0.0f), 1.0f);
+                syncs[i] = c.syncEvery && (block * 100 + i) % c.syncEvery == 0;
+                squeezedWidths[i] = Oscillator::squeezedPulseWidth(increments[i], widths[i]);
+            }
+            pulse.renderPulseProducts(increments, widths, squeezedWidths, c.gain, pulseOut, wrappedAfter, count);
+            ramp.renderRampTimes(increments, c.syncEvery ? syncs : nullptr, c.gain, rampOut, count);
+            for (int32_t i = 0; i < count; ++i) {
+                pulseTicked.increment = rampTicked.increment = increments[i];
+                pulseTicked.pulseWidth = widths[i];
+                syncFlag = syncs[i];
+                const long double pulseExpected = pulseTicked.tick<kWavePulse>() * c.gain;
+                const auto rampExpected = static_cast<float>(rampTicked.tick<kWaveRamp>() * c.gain);
+                ASSERT_EQ(pulseOut[i], pulseExpected) << c.increment << " block " << block << " sample " << i;
+                ASSERT_EQ(wrappedAfter[i], pulseTicked.wrapped) << c.increment << " block " << block << " sample " << i;
+                ASSERT_EQ(rampOut[i], rampExpected) << c.increment << " block " << block << " sample " << i;
+            }
+            for (const auto& [stretch, single] : {std::pair{&pulse, &pulseTicked}, std::pair{&ramp, &rampTicked}}) {
+                ASSERT_EQ(stretch->phase, single->phase);
+                ASSERT_EQ(stretch->edge, single->edge);
+                ASSERT_EQ(stretch->pending, single->pending);
+                ASSERT_EQ(stretch->queuePos, single->queuePos);
+                ASSERT_EQ(stretch->wrapped, single->wrapped);
+                ASSERT_EQ(stretch->increment, single->increment);
+                ASSERT_EQ(stretch->syncSource, single->syncSource);
+                for (int k = 0; k < Oscillator::kQueueLength; ++k) ASSERT_EQ(stretch->queue[k], single->queue[k]);
+            }
+        }
+    }
 }

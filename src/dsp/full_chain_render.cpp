@@ -1,0 +1,310 @@
+#include "dsp/full_chain_render.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace full_chain {
+namespace {
+
+// The source values of a stretch's frames, a row per source.
+struct SourceFrames {
+    int32_t envelopeA[kStretch], envelopeB[kStretch], modulatorA[kStretch], modulatorB[kStretch];
+
+    SourceValues at(int32_t i) const { return {envelopeA[i], envelopeB[i], modulatorA[i], modulatorB[i]}; }
+    void record(int32_t i, const SourceValues& s) {
+        envelopeA[i] = s.envelopeA, envelopeB[i] = s.envelopeB, modulatorA[i] = s.modulatorA,
+        modulatorB[i] = s.modulatorB;
+    }
+};
+
+// A voice's control sources over a stretch: the modulators it peeks, straight into their rows, and the envelope
+// that is all it ticks, if one is. The rows of sources that then stay as they are are filled at the start.
+struct SourceTicks {
+    uint32_t peeked;
+    Envelope* sole;
+
+    void start(Voice& v, uint32_t ticked, int32_t wanted, SourceFrames& f) {
+        int32_t* const outputs[2] = {f.modulatorA, f.modulatorB};
+        peeked = peekModulators(v, ticked, wanted, outputs);
+        sole = soleTickingEnvelope(v, ticked & ~peeked);
+        if (!sole) return;
+        const SourceValues held = sourcesOf(v);
+        auto fill = [wanted](int32_t* row, int32_t value) {
+            for (int32_t i = 0; i < wanted; ++i) row[i] = value;
+        };
+        if (sole != &v.envA) fill(f.envelopeA, held.envelopeA);
+        if (sole != &v.envB) fill(f.envelopeB, held.envelopeB);
+        if (!(peeked & kTickModulatorA)) fill(f.modulatorA, held.modulatorA);
+        if (!(peeked & kTickModulatorB)) fill(f.modulatorB, held.modulatorB);
+    }
+
+    // Where a sole envelope's ticks go.
+    static auto recorder(const Voice& v, const Envelope& sole, SourceFrames& f) {
+        return [row = &sole == &v.envA ? f.envelopeA : f.envelopeB](int32_t i, int32_t level) { row[i] = level; };
+    }
+
+    // Frame by frame, for any other voice.
+    int32_t tickFrames(Voice& v, const int16_t* noise, int32_t wanted, uint32_t ticked, SourceFrames& f,
+                       int32_t* __restrict amplitudes) const {
+        int32_t count = 0;
+        for (; count < wanted && isVoiceSounding(v); ++count) {
+            if (peeked & kTickModulatorA) v.modA.output = f.modulatorA[count];
+            if (peeked & kTickModulatorB) v.modB.output = f.modulatorB[count];
+            v.frameNoise = noise[count];
+            tickControlSources(v, ticked & ~peeked);
+            f.record(count, sourcesOf(v));
+            if (!voice_render::envelopeSetsAmplitude(v)) amplitudes[count] = voice_render::amplitude(v);
+        }
+        return count;
+    }
+
+    void finish(Voice& v, const int16_t* noise, int32_t count, int32_t wanted) const {
+        if (sole) {
+            if (count > 0) v.frameNoise = noise[count - 1];
+            if (count < wanted) isVoiceSounding(v);
+        }
+        if (peeked & kTickModulatorA) v.modA.skipTicks(static_cast<uint32_t>(count));
+        if (peeked & kTickModulatorB) v.modB.skipTicks(static_cast<uint32_t>(count));
+    }
+};
+
+// The control sources' ticks of up to wanted frames of each voice, until it falls silent: each frame's source
+// values, and the amplitudes where the gate sets them, since its level is a source of its own. counts[n] says how
+// many frames voice n sounded. Sole envelopes tick a stretch at a time, two side by side where they can.
+template <int kCount>
+[[gnu::noinline]] void tickSources(Voice* const voices[kCount], const int16_t* const noise[kCount], int32_t wanted,
+                                   const uint32_t ticked[kCount], SourceFrames* sources, ControlFrames* controls,
+                                   int32_t counts[kCount]) {
+    SourceTicks ticks[kCount];
+    for (int n = 0; n < kCount; ++n) ticks[n].start(*voices[n], ticked[n], wanted, sources[n]);
+    int n = 0;
+    for (; n + 1 < kCount && ticks[n].sole && ticks[n + 1].sole; n += 2)
+        Envelope::tickWhileActive(
+            *ticks[n].sole, *ticks[n + 1].sole, wanted, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n]),
+            SourceTicks::recorder(*voices[n + 1], *ticks[n + 1].sole, sources[n + 1]), counts + n);
+    for (; n < kCount; ++n)
+        counts[n] =
+            ticks[n].sole
+                ? ticks[n].sole->tickWhileActive(wanted, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n]))
+                : ticks[n].tickFrames(*voices[n], noise[n], wanted, ticked[n], sources[n], controls[n].amplitude);
+    for (n = 0; n < kCount; ++n) ticks[n].finish(*voices[n], noise[n], counts[n], wanted);
+}
+
+// The rest of the control stage of a voice's count sounding frames: what the signal stages read, taken from the
+// frames' source values, each quantity in a loop of its own, as a frame of the frame-by-frame render takes it.
+void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, int32_t count,
+                    const SourceFrames& __restrict sources, ControlFrames& __restrict c) {
+    using namespace voice_render;
+    for (int32_t i = 0; i < count; ++i) c.noise[i] = noiseSignal(v, noise[i]);
+    const uint32_t r = v.routing;
+    routedTo(r, kPitch, [&](auto reach) {
+        for (int32_t i = 0; i < count; ++i) c.incrementA[i] = pitchIncrement(v, tables, sources.at(i), reach);
+    });
+    const bool oscillatorBOn = v.oscB.waveform != kWaveOff;
+    // Oscillators that are both off take no inputs, and B takes none while it is off.
+    if (v.oscA.waveform != kWaveOff || oscillatorBOn) {
+        routedTo(r, kWidthA, [&](auto reach) {
+            for (int32_t i = 0; i < count; ++i) c.pulseWidthA[i] = pulseWidthOfA<false>(v, sources.at(i), reach);
+        });
+    } else {
+        for (int32_t i = 0; i < count; ++i) c.pulseWidthA[i] = v.oscA.pulseWidth;
+    }
+    if (v.oscA.waveform == kWavePulse)
+        for (int32_t i = 0; i < count; ++i)
+            c.squeezedWidthA[i] = Oscillator::squeezedPulseWidth(c.incrementA[i], c.pulseWidthA[i]);
+    if (oscillatorBOn) {
+        routedTo(r, kDetuneB, [&](auto reach) {
+            for (int32_t i = 0; i < count; ++i)
+                c.incrementB[i] = incrementOfB<false>(v, tables, c.incrementA[i], sources.at(i), reach);
+        });
+    } else {
+        for (int32_t i = 0; i < count; ++i) c.incrementB[i] = v.oscB.increment;
+    }
+    const float widthB = oscillatorBOn ? pulseWidthOfB(v) : v.oscB.pulseWidth;
+    for (int32_t i = 0; i < count; ++i) c.pulseWidthB[i] = widthB;
+    if (v.filterMode != kFilterNone)
+        routedTo(r, kCutoff, [&](auto reach) {
+            for (int32_t i = 0; i < count; ++i)
+                c.cutoffCoefficient[i] = tables.cutoffCoefficient[cutoffIndex(v, sources.at(i), reach)];
+        });
+    if (envelopeSetsAmplitude(v))
+        for (int32_t i = 0; i < count; ++i)
+            c.amplitude[i] = amplitudeAt(v, amplitudeEnvelopeLevel(v, sources.at(i)), sources.at(i));
+    if (!pansCentre(v))
+        for (int32_t i = 0; i < count; ++i) c.panPosition[i] = panPositionOf(v, sources.at(i));
+}
+
+// Whether a voice's oscillators can run one after the other over a stretch: A reads nothing of B (B reads A's
+// `wrapped`, of the frame before, since B ticks first), and no ring modulation mixes them.
+inline bool ticksApart(const Voice& v) {
+    return !v.ringMod && !v.oscA.syncSource && (!v.oscB.syncSource || v.oscB.syncSource == &v.oscA.wrapped);
+}
+
+// Oscillator A's products over frames from..to, and after each frame the `wrapped` flag B's sync reads.
+template <int kWave>
+void renderOscillatorA(Voice& v, const int16_t* noise, const ControlFrames& c, long double* a, bool* wrapped,
+                       int32_t from, int32_t to) {
+    if (kWave == kWavePulse) {
+        v.oscA.renderPulseProducts(c.incrementA + from, c.pulseWidthA + from, c.squeezedWidthA + from, v.levelA, a,
+                                   wrapped, to - from);
+        return;
+    }
+    for (int32_t i = from; i < to; ++i) {
+        v.oscA.increment = c.incrementA[i];
+        v.oscA.pulseWidth = c.pulseWidthA[i];
+        // The staircase reads the frame's noise.
+        if (kWave == kWaveStaircase) v.frameNoise = noise[i];
+        a[i - from] = v.oscA.tick<kWave>() * v.levelA;
+        wrapped[i - from] = v.oscA.wrapped;
+    }
+}
+
+// Oscillator B's products over frames from..to, each frame given A's flag of the frame before, wrappedA[i - from].
+template <int kWave>
+void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, const bool* wrappedA, float* b,
+                       int32_t from, int32_t to) {
+    const bool* const source = v.oscB.syncSource;
+    const bool synced = source != nullptr;
+    if (kWave == kWaveRamp) {
+        v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, v.levelB, b, to - from);
+        if (to > from) v.oscB.pulseWidth = c.pulseWidthB[to - 1];
+        return;
+    }
+    for (int32_t i = from; i < to; ++i) {
+        v.oscB.increment = c.incrementB[i];
+        v.oscB.pulseWidth = c.pulseWidthB[i];
+        if (kWave == kWaveStaircase) v.frameNoise = noise[i];
+        if (synced) v.oscB.syncSource = &wrappedA[i - from];
+        b[i - from] = static_cast<float>(v.oscB.tick<kWave>() * v.levelB);
+    }
+    v.oscB.syncSource = source;
+}
+
+// The kCount voices' oscillators frame by frame, side by side, for the voices marked framewise.
+template <int kWaveA, int kWaveB, int kCount>
+void renderOscillatorsFramewise(Voice* const voices[kCount], const RateTables& tables,
+                                const int16_t* const noise[kCount], const ControlFrames* const controls[kCount],
+                                int32_t* const signal[kCount], const bool framewise[kCount], int32_t from,
+                                int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+#pragma GCC unroll 4
+        for (int n = 0; n < kCount; ++n) {
+            if (!framewise[n]) continue;
+            Voice& v = *voices[n];
+            const ControlFrames& c = *controls[n];
+            v.oscA.increment = c.incrementA[i];
+            v.oscA.pulseWidth = c.pulseWidthA[i];
+            v.oscB.increment = c.incrementB[i];
+            v.oscB.pulseWidth = c.pulseWidthB[i];
+            v.frameNoise = noise[n][i];
+            signal[n][i] = voice_render::mixOscillators<kWaveA, kWaveB, true>(v, tables, c.noise[i]);
+        }
+    }
+}
+
+// The renderers above for each waveform, or pair of waveforms indexed by A times kWaveCount plus B. Only the
+// frame-by-frame mix needs the pair: apart, each oscillator's loop knows its own waveform alone.
+template <std::size_t... kWaves>
+constexpr auto oscillatorARenderers(std::index_sequence<kWaves...>) {
+    return std::array{&renderOscillatorA<static_cast<int>(kWaves)>...};
+}
+template <std::size_t... kWaves>
+constexpr auto oscillatorBRenderers(std::index_sequence<kWaves...>) {
+    return std::array{&renderOscillatorB<static_cast<int>(kWaves)>...};
+}
+template <int kCount, std::size_t... kPairs>
+constexpr auto framewiseRenderers(std::index_sequence<kPairs...>) {
+    return std::array{&renderOscillatorsFramewise<static_cast<int>(kPairs / kWaveCount),
+                                                  static_cast<int>(kPairs % kWaveCount), kCount>...};
+}
+constexpr auto kOscillatorARenderers = oscillatorARenderers(std::make_index_sequence<kWaveCount>());
+constexpr auto kOscillatorBRenderers = oscillatorBRenderers(std::make_index_sequence<kWaveCount>());
+template <int kCount>
+constexpr auto kFramewiseRenderers = framewiseRenderers<kCount>(std::make_index_sequence<kWaveCount * kWaveCount>());
+
+// The oscillator stage of frames from..to of a voice whose oscillators tick apart: A over the whole stretch, then
+// B; then the mixer's sums, each as the frame-by-frame mix takes it.
+void renderOscillatorsApart(Voice& v, const int16_t* noise, const ControlFrames& c, int32_t* signal, int32_t from,
+                            int32_t to) {
+    long double a[kStretch];
+    bool wrappedA[kStretch + 1];
+    wrappedA[0] = v.oscA.wrapped;
+    kOscillatorARenderers[v.oscA.waveform](v, noise, c, a, wrappedA + 1, from, to);
+    if (v.oscB.waveform == kWaveOff) {
+        for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + c.noise[i]);
+        return;
+    }
+    float b[kStretch];
+    kOscillatorBRenderers[v.oscB.waveform](v, noise, c, wrappedA, b, from, to);
+    for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + b[i - from] + c.noise[i]);
+}
+
+// The oscillator stage of frames from..to of kCount voices with the same waveforms: the mixer's signal. Voices
+// whose oscillators cannot tick apart go side by side, frame by frame.
+template <int kCount>
+[[gnu::noinline]] void renderOscillators(Voice* const voices[kCount], const RateTables& tables,
+                                         const int16_t* const noise[kCount],
+                                         const ControlFrames* const controls[kCount], int32_t* const signal[kCount],
+                                         int32_t from, int32_t to) {
+    bool framewise[kCount];
+    bool anyFramewise = false;
+    for (int n = 0; n < kCount; ++n) {
+        Voice& v = *voices[n];
+        const bool oscillatorsOn = v.oscA.waveform != kWaveOff || v.oscB.waveform != kWaveOff;
+        framewise[n] = oscillatorsOn && !ticksApart(v);
+        anyFramewise = anyFramewise || framewise[n];
+        if (!oscillatorsOn) {
+            for (int32_t i = from; i < to; ++i) signal[n][i] = controls[n]->noise[i];
+        } else if (!framewise[n]) {
+            renderOscillatorsApart(v, noise[n], *controls[n], signal[n], from, to);
+        }
+    }
+    if (!anyFramewise) return;
+    const Voice& first = *voices[0];
+    kFramewiseRenderers<kCount>[first.oscA.waveform * kWaveCount + first.oscB.waveform](
+        voices, tables, noise, controls, signal, framewise, from, to);
+}
+
+}  // namespace
+}  // namespace full_chain
+
+template <int kCount>
+void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
+                      int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
+                      int32_t rendered[kCount]) {
+    using namespace full_chain;
+    ControlFrames controlFrames[kCount];
+    int32_t signalFrames[kCount][kStretch];
+    const ControlFrames* controls[kCount];
+    int32_t* signal[kCount];
+    SourceFrames sources[kCount];
+    tickSources<kCount>(voices, noise, frames, tickedModulators, sources, controlFrames, rendered);
+    int32_t together = frames;
+    for (int n = 0; n < kCount; ++n) {
+        controls[n] = &controlFrames[n];
+        signal[n] = signalFrames[n];
+        renderControls(*voices[n], tables, noise[n], rendered[n], sources[n], controlFrames[n]);
+        together = rendered[n] < together ? rendered[n] : together;
+    }
+    // The oscillators run two voices side by side even where the outputs take four.
+    constexpr int kOscillatorVoices = kCount % 2 == 0 ? 2 : kCount;
+    for (int first = 0; first < kCount; first += kOscillatorVoices)
+        renderOscillators<kOscillatorVoices>(voices + first, tables, noise + first, controls + first,
+                                                             signal + first, 0, together);
+    renderOutputs<kCount>(voices, controlFrames, signalFrames, output, 0, together);
+    // The voices that sound longer finish alone.
+    for (int n = 0; n < kCount; ++n) {
+        if (rendered[n] == together) continue;
+        renderOscillators<1>(voices + n, tables, noise + n, controls + n, signal + n, together,
+                                             rendered[n]);
+        renderOutputs<1>(voices + n, controlFrames + n, signalFrames + n, output + n, together, rendered[n]);
+    }
+    for (int n = 0; n < kCount; ++n)
+        if (rendered[n] > 0) voices[n]->frameNoise = noise[n][rendered[n] - 1];
+}
+
+template void renderFullFrames<2>(Voice* const[2], const RateTables&, const int16_t* const[2], int32_t (*const[2])[2],
+                                  int32_t, const uint32_t[2], int32_t[2]);
+template void renderFullFrames<4>(Voice* const[4], const RateTables&, const int16_t* const[4], int32_t (*const[4])[2],
+                                  int32_t, const uint32_t[4], int32_t[4]);

@@ -1,0 +1,137 @@
+#include "dsp/full_chain_render.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iterator>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace {
+
+// The output stage of voices side by side against the frame-by-frame stages of copies of them.
+struct OutputStageFixture {
+    static constexpr int kVoices = 4;
+    std::mt19937 random{11};
+    std::unique_ptr<Voice[]> voices{new Voice[kVoices]}, reference{new Voice[kVoices]};
+    full_chain::ControlFrames controls[kVoices];
+    int32_t signal[kVoices][full_chain::kStretch];
+    int32_t output[kVoices][full_chain::kStretch][2];
+
+    int32_t wide() { return static_cast<int32_t>(random()); }
+    int32_t nonNegative() { return static_cast<int32_t>(random() & 0x7FFFFFFF); }
+
+    // Random state over the whole range of each field, so that every wrap and clamp is met.
+    void randomise(Voice& v, bool heavy) {
+        v.filterHigh = wide(), v.filterBand = wide(), v.filterLow = wide() >> (random() % 8);
+        v.resonance = heavy ? nonNegative() : wide();
+        v.filterMode = static_cast<uint8_t>(heavy ? int{kFilterLow} : static_cast<int>(random() % 6));
+        v.shaperHigh = wide(), v.shaperBand = wide(), v.shaperLow = wide() >> (random() % 8);
+        v.shaperCoef = heavy ? nonNegative() >> (random() % 8) : wide();
+        v.shaperResonance = heavy ? nonNegative() : wide();
+        v.shaperDepth = heavy ? nonNegative() | 1 : (random() % 3 ? wide() : 0);
+        v.shaperMode = heavy ? 12 : static_cast<int32_t>(random() % 16);
+        v.shaperLimit = heavy ? wide() | 1 : (random() % 2 ? wide() : 0);
+        v.shaperDc = wide() >> (random() % 8);
+        const bool centre = random() % 2;
+        v.panPosition = centre ? 0x8000 : static_cast<int32_t>(random() & 0xFFFF);
+        v.routing = 0;
+    }
+
+    void fill(int n) {
+        for (int i = 0; i < full_chain::kStretch; ++i) {
+            signal[n][i] = wide() >> (random() % 8);
+            controls[n].cutoffCoefficient[i] = random() % 8 ? nonNegative() >> (random() % 4) : wide();
+            controls[n].amplitude[i] = wide();
+            // Now and then a position at an edge of the gains.
+            constexpr int32_t kEdges[] = {INT32_MIN, -1, 0, 1, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF, 0x10000, INT32_MAX};
+            const uint32_t kind = random() % 8;
+            controls[n].panPosition[i] = kind == 0   ? wide()
+                                         : kind == 1 ? kEdges[random() % std::size(kEdges)]
+                                                     : static_cast<int32_t>(random() & 0xFFFF);
+        }
+    }
+
+    template <int kCount>
+    void expectFrameByFrame(int32_t from, int32_t to, const char* what) {
+        int32_t expected[kCount][full_chain::kStretch][2];
+        for (int n = 0; n < kCount; ++n) {
+            Voice& v = reference[n];
+            const bool centre = voice_render::pansCentre(v);
+            for (int32_t i = from; i < to; ++i) {
+                int32_t s = signal[n][i];
+                if (v.filterMode != kFilterNone) s = filterStep(v, s, controls[n].cutoffCoefficient[i]);
+                if (v.shaperDepth != 0) s = voice_render::shape(v, s);
+                if (v.shaperMode >> 2) s = shaperFilterStep(v, s);
+                const int32_t y = mulQ31(s, controls[n].amplitude[i]);
+                expected[n][i][0] = expected[n][i][1] = centre ? y : 0;
+                if (!centre) voice_render::panAt(controls[n].panPosition[i], y, expected[n][i]);
+            }
+        }
+        Voice* pointers[kCount];
+        int32_t(*outputs[kCount])[2];
+        for (int n = 0; n < kCount; ++n) pointers[n] = &voices[n], outputs[n] = output[n];
+        full_chain::renderOutputs<kCount>(pointers, controls, signal, outputs, from, to);
+        for (int n = 0; n < kCount; ++n) {
+            for (int32_t i = from; i < to; ++i)
+                for (int side = 0; side < 2; ++side)
+                    ASSERT_EQ(output[n][i][side], expected[n][i][side])
+                        << what << ": voice " << n << " frame " << i << " side " << side;
+            const Voice &got = voices[n], &want = reference[n];
+            EXPECT_EQ(got.filterHigh, want.filterHigh) << what << ": voice " << n;
+            EXPECT_EQ(got.filterBand, want.filterBand) << what << ": voice " << n;
+            EXPECT_EQ(got.filterLow, want.filterLow) << what << ": voice " << n;
+            EXPECT_EQ(got.shaperHigh, want.shaperHigh) << what << ": voice " << n;
+            EXPECT_EQ(got.shaperBand, want.shaperBand) << what << ": voice " << n;
+            EXPECT_EQ(got.shaperLow, want.shaperLow) << what << ": voice " << n;
+            EXPECT_EQ(got.shaperDc, want.shaperDc) << what << ": voice " << n;
+        }
+    }
+
+    template <int kCount>
+    void run(bool heavy, const char* what) {
+        const struct { int32_t from, to; } ranges[] = {{0, full_chain::kStretch}, {3, 250}, {5, 6}, {7, 7}};
+        for (const auto& range : ranges) {
+            for (int n = 0; n < kCount; ++n) {
+                randomise(voices[n], heavy);
+                copyStages(voices[n], reference[n]);
+                fill(n);
+            }
+            expectFrameByFrame<kCount>(range.from, range.to, what);
+        }
+    }
+
+    static void copyStages(const Voice& from, Voice& to) {
+        to.filterHigh = from.filterHigh, to.filterBand = from.filterBand, to.filterLow = from.filterLow;
+        to.resonance = from.resonance, to.filterMode = from.filterMode;
+        to.shaperHigh = from.shaperHigh, to.shaperBand = from.shaperBand, to.shaperLow = from.shaperLow;
+        to.shaperCoef = from.shaperCoef, to.shaperResonance = from.shaperResonance;
+        to.shaperDepth = from.shaperDepth, to.shaperMode = from.shaperMode, to.shaperLimit = from.shaperLimit;
+        to.shaperDc = from.shaperDc, to.panPosition = from.panPosition, to.routing = from.routing;
+    }
+};
+
+TEST(FullChainOutputs, MatchTheFrameByFrameStages) {
+    OutputStageFixture f;
+    for (int round = 0; round < 20; ++round) {
+        // Four voices of the low-pass, curve 0 and band-pass chain go through the lanes.
+        f.run<4>(true, "four voices of the planned chain");
+        f.run<2>(true, "two voices of the planned chain");
+        f.run<4>(false, "four voices of any chains");
+        f.run<1>(false, "one voice of any chain");
+    }
+}
+
+TEST(FullChainOutputs, ANegativeResonanceLeavesTheLanes) {
+    OutputStageFixture f;
+    for (int n = 0; n < 4; ++n) {
+        f.randomise(f.voices[n], true);
+        f.fill(n);
+    }
+    f.voices[2].resonance = -f.voices[2].resonance - 1;
+    for (int n = 0; n < 4; ++n) OutputStageFixture::copyStages(f.voices[n], f.reference[n]);
+    f.expectFrameByFrame<4>(0, full_chain::kStretch, "a negative resonance");
+}
+
+}  // namespace
