@@ -15,29 +15,47 @@ inline int32_t resonanceDamping(int32_t value) {
     return static_cast<int32_t>(d * d * 2147483648.0L);
 }
 
-// Table index of the main filter's cutoff after key tracking, glide and modulation; reach says whether any
-// envelope and whether any modulator is routed to it.
-template <typename ReachOfCutoff>
-inline int32_t cutoffIndex(Voice& v, const SourceValues& s, ReachOfCutoff reach) {
+// The main filter's cutoff after key tracking and the key glide's step for the frame.
+inline int32_t keyedCutoff(Voice& v) {
     int32_t k = v.filterKeytrack * v.keyPosition;
     if (v.glideOn) {
         v.keyGlide = v.keyGlide + mulQ31((k << 16) - v.keyGlide, v.keyGlideCoef);
         k = v.keyGlide >> 16;
     }
-    int32_t c = v.cutoff + k;
+    return v.cutoff + k;
+}
+
+// What the routed sources add to the cutoff; reach says whether any envelope and whether any modulator is
+// routed to it.
+template <typename ReachOfCutoff>
+inline int32_t cutoffModulation(const Voice& v, const SourceValues& s, ReachOfCutoff reach) {
     using routing::bit, routing::kCutoff;
     constexpr uint32_t kEnvA = bit(kCutoff, routing::kEnvelopeA), kEnvB = bit(kCutoff, routing::kEnvelopeB);
     constexpr uint32_t kModA = bit(kCutoff, routing::kModulatorA), kModB = bit(kCutoff, routing::kModulatorB);
+    int32_t c = 0;
     if (reach.envelopes) {
         const int32_t e = (v.routing & kEnvA ? s.envelopeA >> 14 : 0) + (v.routing & kEnvB ? s.envelopeB >> 14 : 0);
-        c += mulQ31(e, v.cutoffEnvDepth);
+        c = mulQ31(e, v.cutoffEnvDepth);
     }
     if (reach.modulators) {
         const int32_t m = (v.routing & kModA ? s.modulatorA : 0) + (v.routing & kModB ? s.modulatorB : 0);
         c += mulQ31(m, v.cutoffModDepth);
     }
+    return c;
+}
+
+// Table index of a cutoff.
+inline int32_t cutoffTableIndex(int32_t c) {
     if (c > kMaxCutoff) c = kMaxCutoff;
     return c >= 0 ? c >> 4 : 0;
+}
+
+// Table index of the main filter's cutoff after key tracking, glide and modulation. The sums wrap, so their
+// order does not matter.
+template <typename ReachOfCutoff>
+inline int32_t cutoffIndex(Voice& v, const SourceValues& s, ReachOfCutoff reach) {
+    const int32_t keyed = keyedCutoff(v);
+    return cutoffTableIndex(keyed + cutoffModulation(v, s, reach));
 }
 
 // Modes of the filter stages fixed by the caller, or read from the voice.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "dsp/control_lanes.h"
+
 namespace full_chain {
 namespace {
 
@@ -93,19 +95,35 @@ template <int kCount>
 
 // The rest of the control stage of a voice's count sounding frames: what the signal stages read, taken from the
 // frames' source values, each quantity in a loop of its own, as a frame of the frame-by-frame render takes it.
+// The integer parts run four frames at a time.
 void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, int32_t count,
                     const SourceFrames& __restrict sources, ControlFrames& __restrict c) {
     using namespace voice_render;
-    for (int32_t i = 0; i < count; ++i) c.noise[i] = noiseSignal(v, noise[i]);
+    using control_lanes::fillRow;
+    const control_lanes::SourceRows rows{sources.envelopeA, sources.envelopeB, sources.modulatorA,
+                                         sources.modulatorB};
+    fillRow(
+        c.noise, count, [&](int32_t i) { return control_lanes::noiseSignal(v, noise + i); },
+        [&](int32_t i) { return noiseSignal(v, noise[i]); });
     const uint32_t r = v.routing;
     routedTo(r, kPitch, [&](auto reach) {
-        for (int32_t i = 0; i < count; ++i) c.incrementA[i] = pitchIncrement(v, tables, sources.at(i), reach);
+        int32_t offsets[kStretch];
+        fillRow(
+            offsets, count,
+            [&](int32_t i) {
+                return control_lanes::pitchOffset(r, kPitch, v.pitchEnvDepth, v.pitchModDepth, rows, i, reach);
+            },
+            [&](int32_t i) { return pitchOffset(r, kPitch, v.pitchEnvDepth, v.pitchModDepth, sources.at(i), reach); });
+        for (int32_t i = 0; i < count; ++i) c.incrementA[i] = pitchIncrementAt(v, tables, offsets[i]);
     });
     const bool oscillatorBOn = v.oscB.waveform != kWaveOff;
     // Oscillators that are both off take no inputs, and B takes none while it is off.
     if (v.oscA.waveform != kWaveOff || oscillatorBOn) {
         routedTo(r, kWidthA, [&](auto reach) {
-            for (int32_t i = 0; i < count; ++i) c.pulseWidthA[i] = pulseWidthOfA<false>(v, sources.at(i), reach);
+            int32_t i = 0;
+            for (; i + 4 <= count; i += 4)
+                control_lanes::storePulseWidth(c.pulseWidthA + i, control_lanes::pulseWidthOfA(v, rows, i, reach));
+            for (; i < count; ++i) c.pulseWidthA[i] = pulseWidthOfA<false>(v, sources.at(i), reach);
         });
     } else {
         for (int32_t i = 0; i < count; ++i) c.pulseWidthA[i] = v.oscA.pulseWidth;
@@ -125,14 +143,36 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
     for (int32_t i = 0; i < count; ++i) c.pulseWidthB[i] = widthB;
     if (v.filterMode != kFilterNone)
         routedTo(r, kCutoff, [&](auto reach) {
-            for (int32_t i = 0; i < count; ++i)
-                c.cutoffCoefficient[i] = tables.cutoffCoefficient[cutoffIndex(v, sources.at(i), reach)];
+            int32_t* const modulation = c.cutoffCoefficient;
+            fillRow(
+                modulation, count, [&](int32_t i) { return control_lanes::cutoffModulation(v, rows, i, reach); },
+                [&](int32_t i) { return cutoffModulation(v, sources.at(i), reach); });
+            // The key glide steps frame by frame; without it the keyed cutoff holds for the stretch.
+            if (v.glideOn) {
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t keyed = keyedCutoff(v);
+                    modulation[i] = cutoffTableIndex(keyed + modulation[i]);
+                }
+            } else {
+                const int32_t keyed = keyedCutoff(v);
+                fillRow(
+                    modulation, count,
+                    [&](int32_t i) {
+                        return control_lanes::cutoffTableIndex(
+                            lanes::add(lanes::splat(keyed), control_lanes::load(modulation + i)));
+                    },
+                    [&](int32_t i) { return cutoffTableIndex(keyed + modulation[i]); });
+            }
+            for (int32_t i = 0; i < count; ++i) c.cutoffCoefficient[i] = tables.cutoffCoefficient[modulation[i]];
         });
     if (envelopeSetsAmplitude(v))
-        for (int32_t i = 0; i < count; ++i)
-            c.amplitude[i] = amplitudeAt(v, amplitudeEnvelopeLevel(v, sources.at(i)), sources.at(i));
+        fillRow(
+            c.amplitude, count, [&](int32_t i) { return control_lanes::amplitudeAt(v, rows, i); },
+            [&](int32_t i) { return amplitudeAt(v, amplitudeEnvelopeLevel(v, sources.at(i)), sources.at(i)); });
     if (!pansCentre(v))
-        for (int32_t i = 0; i < count; ++i) c.panPosition[i] = panPositionOf(v, sources.at(i));
+        fillRow(
+            c.panPosition, count, [&](int32_t i) { return control_lanes::panPositionOf(v, rows, i); },
+            [&](int32_t i) { return panPositionOf(v, sources.at(i)); });
 }
 
 // Whether a voice's oscillators can run one after the other over a stretch: A reads nothing of B (B reads A's

@@ -99,16 +99,20 @@ inline int32_t noiseSignal(const Voice& v, int16_t noise) {
     return mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
 }
 
-// Oscillator A's increment for the frame, after the glide's step.
-template <typename ReachOfPitch = Reach>
-inline float pitchIncrement(Voice& v, const RateTables& tables, const SourceValues& s, ReachOfPitch reach) {
-    const float ratio = pitchRatio(tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, s, reach));
+// Oscillator A's increment for the frame at a pitch offset, after the glide's step.
+inline float pitchIncrementAt(Voice& v, const RateTables& tables, int32_t offset) {
+    const float ratio = pitchRatio(tables, offset);
     // The octave factor is a power of two, so these float products round once, like extended ones
     // (docs/numerics.md).
     if (!v.glideOn) return ratio * v.pitchTarget * v.octaveFactor;
     v.glideCurrent =
         static_cast<float>(v.glideCurrent + (static_cast<long double>(v.pitchTarget) - v.glideCurrent) * v.glideCoef);
     return ratio * v.octaveFactor * v.glideCurrent;
+}
+
+template <typename ReachOfPitch = Reach>
+inline float pitchIncrement(Voice& v, const RateTables& tables, const SourceValues& s, ReachOfPitch reach) {
+    return pitchIncrementAt(v, tables, pitchOffset(v.routing, kPitch, v.pitchEnvDepth, v.pitchModDepth, s, reach));
 }
 
 inline void setPitchIncrement(Voice& v, const RateTables& tables) {
