@@ -45,6 +45,27 @@ template <int kWaveA, int kWaveB>
     return i;
 }
 
+using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
+
+template <std::size_t... kPairs>
+constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>) {
+    return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+}
+
+// Indexed by waveform A times kWaveCount plus waveform B.
+constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+
+// The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
+int rendererIndex(const Voice& voice) {
+    const int a = voice.oscA.waveform, b = voice.oscB.waveform;
+    return a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount ? -1 : a * kWaveCount + b;
+}
+
+FrameRenderer frameRendererOf(const Voice& voice) {
+    const int index = rendererIndex(voice);
+    return index < 0 ? &renderFrames<kWaveAny, kWaveAny> : kFrameRenderers[index];
+}
+
 // Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
 // overlaps them. Once one falls silent, each of them finishes alone.
 template <int kWaveA, int kWaveB>
@@ -54,11 +75,21 @@ template <int kWaveA, int kWaveB>
     renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
 }
 
-// Full chains, stage by stage unless a glide is pending.
-template <int kWaveA, int kWaveB>
-[[gnu::flatten]] void renderFrameGroup(Voice* const voices[kGroup], const RateTables& tables,
-                                       const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
-                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
+using PlainGroupRenderer = decltype(&renderPlainGroup<kWaveAny, kWaveAny>);
+
+template <std::size_t... kPairs>
+constexpr std::array<PlainGroupRenderer, sizeof...(kPairs)> plainGroupRenderers(std::index_sequence<kPairs...>) {
+    return {&renderPlainGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+}
+
+constexpr auto kPlainGroupRenderers = plainGroupRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
+
+// Full chains with the same waveforms, stage by stage. While a glide of a parameter is pending they go frame by
+// frame and read their waveforms from the voices: glides are brief, and a frame loop for each pair of waveforms
+// would cost more to build than it saves.
+[[gnu::flatten]] void renderFullGroup(Voice* const voices[kGroup], const RateTables& tables,
+                                      const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
+                                      int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
     auto allSounding = [&] {
         bool all = true;
         for (int n = 0; n < kGroup; ++n) all = all && isVoiceSounding(*voices[n]);
@@ -87,45 +118,15 @@ template <int kWaveA, int kWaveB>
             accumulators[n] = output[n][i];
             accumulators[n][0] = accumulators[n][1] = 0;
         }
-        renderVoiceSamples<kWaveA, kWaveB, kGroup, false>(voices, tables, frameNoise, accumulators, frameTicked);
+        renderVoiceSamples<kWaveAny, kWaveAny, kGroup, false>(voices, tables, frameNoise, accumulators, frameTicked);
     }
     for (int n = 0; n < kGroup; ++n) {
         if (peeked[n] & kTickModulatorA) voices[n]->modA.skipTicks(static_cast<uint32_t>(i));
         if (peeked[n] & kTickModulatorB) voices[n]->modB.skipTicks(static_cast<uint32_t>(i));
     }
     for (int n = 0; n < kGroup; ++n)
-        rendered[n] =
-            i + renderFrames<kWaveA, kWaveB>(*voices[n], tables, noise[n] + i, output[n] + i, frames - i, ticked[n]);
-}
-
-using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
-using GroupRenderer = decltype(&renderFrameGroup<kWaveAny, kWaveAny>);
-
-template <std::size_t... kPairs>
-constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>) {
-    return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
-}
-
-template <bool kPlain, int kWaveA, int kWaveB>
-constexpr GroupRenderer groupRenderer() {
-    if constexpr (kPlain) return &renderPlainGroup<kWaveA, kWaveB>;
-    else return &renderFrameGroup<kWaveA, kWaveB>;
-}
-
-template <bool kPlain, std::size_t... kPairs>
-constexpr std::array<GroupRenderer, sizeof...(kPairs)> groupRenderers(std::index_sequence<kPairs...>) {
-    return {groupRenderer<kPlain, static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>()...};
-}
-
-// Indexed by waveform A times kWaveCount plus waveform B.
-constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
-constexpr auto kGroupRenderers = groupRenderers<false>(std::make_index_sequence<kWaveCount * kWaveCount>());
-constexpr auto kPlainGroupRenderers = groupRenderers<true>(std::make_index_sequence<kWaveCount * kWaveCount>());
-
-// The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
-int rendererIndex(const Voice& voice) {
-    const int a = voice.oscA.waveform, b = voice.oscB.waveform;
-    return a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount ? -1 : a * kWaveCount + b;
+        rendered[n] = i + frameRendererOf(*voices[n])(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
+                                                      ticked[n]);
 }
 
 // The modulators that tick frame by frame: those the voice reads in this block, and those that cannot skip.
@@ -147,10 +148,8 @@ void skipUnreadTicks(Voice& voice, uint32_t ticked, int32_t rendered) {
 
 int32_t renderSoundingFrames(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
                              int32_t frames) {
-    const int index = rendererIndex(voice);
     const uint32_t ticked = tickedModulators(voice);
-    const int32_t rendered = (index < 0 ? &renderFrames<kWaveAny, kWaveAny> : kFrameRenderers[index])(
-        voice, tables, noise, output, frames, ticked);
+    const int32_t rendered = frameRendererOf(voice)(voice, tables, noise, output, frames, ticked);
     skipUnreadTicks(voice, ticked, rendered);
     return rendered;
 }
@@ -261,7 +260,7 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
                     renderFullFrames<2 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
                                                  ticked, rendered + first);
                 else
-                    (plain[g] ? kPlainGroupRenderers : kGroupRenderers)[index[g]](
+                    (plain[g] ? kPlainGroupRenderers[index[g]] : &renderFullGroup)(
                         voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
                 for (int n = 0; n < together; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
                 if (paired) ++g;
