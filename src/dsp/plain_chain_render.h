@@ -64,7 +64,7 @@ void renderOutputs(Voice* const voices[kCount], const int16_t* const noise[kCoun
 
 // The oscillator stage of count frames.
 template <int kWaveA, int kWaveB>
-void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int32_t* signal, int32_t count) {
+[[gnu::flatten, gnu::noinline]] void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int32_t* signal, int32_t count) {
     voice_render::preparePlainChain<kWaveA, kWaveB>(v, tables);
     if (kWaveA == kWavePulse && kWaveB == kWaveOff) {
         v.oscA.renderPulseTimes(signal, count);
@@ -81,6 +81,10 @@ void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int3
     }
 }
 
+// renderSignal for the voice's waveforms.
+using SignalRenderer = void (*)(Voice& v, const RateTables& tables, const int16_t* noise, int32_t* signal,
+                                int32_t count);
+
 }  // namespace plain_chain
 
 // Plain chains' frames stage by stage instead of frame by frame: first their oscillators, then their envelopes,
@@ -89,11 +93,12 @@ void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int3
 // just before it, so each stage keeping its own order gives the frames a frame-by-frame render gives.
 // rendered[n] says how many frames voice n sounded: it goes silent at the first frame whose amplitude source has
 // finished. The oscillators run ahead over the whole stretch; a voice that falls silent inside it has them run
-// again from where they were, over the frames it sounded.
-template <int kWaveA, int kWaveB, int kCount>
+// again from where they were, over the frames it sounded. The voices share their waveforms, and renderSignal is
+// the oscillator stage for them.
+template <int kCount>
 void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
                        int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
-                       int32_t rendered[kCount]) {
+                       int32_t rendered[kCount], plain_chain::SignalRenderer renderSignal) {
     constexpr int32_t kStretch = 256;
     int32_t signal[kCount][kStretch];
     bool sounding = true;
@@ -112,7 +117,7 @@ void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, co
             if (!v.active) continue;
             savedA[n].emplace(v.oscA);
             savedB[n].emplace(v.oscB);
-            plain_chain::renderSignal<kWaveA, kWaveB>(v, tables, stretchNoise[n], signal[n], wanted);
+            renderSignal(v, tables, stretchNoise[n], signal[n], wanted);
         }
         int32_t counts[kCount];
         plain_chain::renderOutputs<kCount>(voices, stretchNoise, signal, stretchOutput, wanted, tickedModulators,
@@ -124,7 +129,7 @@ void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, co
                 v.oscA = *savedA[n];
                 v.oscB = *savedB[n];
                 if (counts[n] > 0)
-                    plain_chain::renderSignal<kWaveA, kWaveB>(v, tables, stretchNoise[n], signal[n], counts[n]);
+                    renderSignal(v, tables, stretchNoise[n], signal[n], counts[n]);
             }
             rendered[n] += counts[n];
             sounding = sounding || counts[n] == wanted;

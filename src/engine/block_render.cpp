@@ -1,21 +1,17 @@
 #include "engine/block_render.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
-#include <utility>
 
 #include "dsp/full_chain_render.h"
-#include "dsp/plain_chain_render.h"
 #include "dsp/smoothing.h"
 #include "dsp/voice_render.h"
 #include "engine/synth_engine.h"
+#include "engine/waveform_renderers.h"
 
 namespace {
 // Frames of one voice gathered before they are added to the host buffers.
 constexpr int32_t kMixChunk = 256;
-// Voices rendered side by side, and the longest block for which their noise is drawn at once.
-constexpr int kGroup = 2;
+// The longest block for which the noise of voices side by side is drawn at once.
 constexpr int32_t kGroupFrames = NoiseStream::kCapacity / kGroup;
 // Groups whose frames are mixed into the host buffers together.
 constexpr int kBandGroups = 4;
@@ -25,64 +21,6 @@ bool anySmoothing(Voice* const voices[], int count) {
         if (voices[n]->smoothing.head) return true;
     return false;
 }
-
-template <int kWaveA, int kWaveB>
-inline void renderFrame(Voice& voice, const RateTables& tables, int16_t noise, int32_t output[2], uint32_t ticked) {
-    voice.frameNoise = noise;
-    stepSmoothing(voice, tables.smoothingRate);
-    output[0] = output[1] = 0;
-    renderVoiceSample<kWaveA, kWaveB>(voice, tables, noise, output, ticked);
-}
-
-// A voice's sounding frames with its waveforms fixed, since nothing inside a block changes them.
-// Flattened: at this size the inliner would otherwise leave the chain's stages as calls.
-template <int kWaveA, int kWaveB>
-[[gnu::flatten, gnu::noinline]] int32_t renderFrames(Voice& voice, const RateTables& tables, const int16_t* noise,
-                                                     int32_t (*output)[2], int32_t frames, uint32_t ticked) {
-    int32_t i = 0;
-    for (; i < frames && isVoiceSounding(voice); ++i)
-        renderFrame<kWaveA, kWaveB>(voice, tables, noise[i], output[i], ticked);
-    return i;
-}
-
-using FrameRenderer = decltype(&renderFrames<kWaveAny, kWaveAny>);
-
-template <std::size_t... kPairs>
-constexpr std::array<FrameRenderer, sizeof...(kPairs)> frameRenderers(std::index_sequence<kPairs...>) {
-    return {&renderFrames<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
-}
-
-// Indexed by waveform A times kWaveCount plus waveform B.
-constexpr auto kFrameRenderers = frameRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
-
-// The renderers' index for the voice's waveforms, or -1 for values outside the known ones.
-int rendererIndex(const Voice& voice) {
-    const int a = voice.oscA.waveform, b = voice.oscB.waveform;
-    return a < 0 || a >= kWaveCount || b < 0 || b >= kWaveCount ? -1 : a * kWaveCount + b;
-}
-
-FrameRenderer frameRendererOf(const Voice& voice) {
-    const int index = rendererIndex(voice);
-    return index < 0 ? &renderFrames<kWaveAny, kWaveAny> : kFrameRenderers[index];
-}
-
-// Voices with the same waveforms in one loop: their dependency chains are independent, so the processor
-// overlaps them. Once one falls silent, each of them finishes alone.
-template <int kWaveA, int kWaveB>
-[[gnu::flatten]] void renderPlainGroup(Voice* const voices[kGroup], const RateTables& tables,
-                                       const int16_t* const noise[kGroup], int32_t (*const output[kGroup])[2],
-                                       int32_t frames, const uint32_t ticked[kGroup], int32_t rendered[kGroup]) {
-    renderPlainFrames<kWaveA, kWaveB, kGroup>(voices, tables, noise, output, frames, ticked, rendered);
-}
-
-using PlainGroupRenderer = decltype(&renderPlainGroup<kWaveAny, kWaveAny>);
-
-template <std::size_t... kPairs>
-constexpr std::array<PlainGroupRenderer, sizeof...(kPairs)> plainGroupRenderers(std::index_sequence<kPairs...>) {
-    return {&renderPlainGroup<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
-}
-
-constexpr auto kPlainGroupRenderers = plainGroupRenderers(std::make_index_sequence<kWaveCount * kWaveCount>());
 
 // Full chains with the same waveforms, stage by stage. While a glide of a parameter is pending they go frame by
 // frame and read their waveforms from the voices: glides are brief, and a frame loop for each pair of waveforms
@@ -260,7 +198,7 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
                     renderFullFrames<2 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
                                                  ticked, rendered + first);
                 else
-                    (plain[g] ? kPlainGroupRenderers[index[g]] : &renderFullGroup)(
+                    (plain[g] ? &renderPlainGroup : &renderFullGroup)(
                         voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
                 for (int n = 0; n < together; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
                 if (paired) ++g;
