@@ -11,7 +11,7 @@ passed=() failed=()
 
 # step NAME COMMAND...: runs one check and records its outcome; the script goes on either way.
 step() {
-    local name="$1"
+    local name="$1" began=$SECONDS
     shift
     echo "== $name"
     if "$@"; then
@@ -20,6 +20,7 @@ step() {
         failed+=("$name")
         echo "!! $name failed"
     fi
+    echo "-- $name: $((SECONDS - began)) s"
 }
 
 install_all() {
