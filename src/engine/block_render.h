@@ -45,29 +45,32 @@ inline void mixVoicesFrames(float* left, float* right, const int32_t (*const fra
         const __m128d units = _mm_mul_pd(a, unitsPerHostSample);
         return _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(units)), units)) == 3;
     };
+    // Four frames at a time: each sum waits for the one before it, so four frames' sums go side by side.
     int32_t i = 0;
-    for (; i + 2 <= common; i += 2) {
-        // Frames i and i + 1 as (left, right) pairs.
-        const __m128 host = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i*>(left + i))),
-                                            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i*>(right + i))));
-        __m128d first = _mm_cvtps_pd(host), second = _mm_cvtps_pd(_mm_movehl_ps(host, host));
-        if (!wholeUnits(first) || !wholeUnits(second)) {
-            mixFrameExtended(left[i], right[i], frames, voiceCount, i);
-            mixFrameExtended(left[i + 1], right[i + 1], frames, voiceCount, i + 1);
+    for (; i + 4 <= common; i += 4) {
+        const __m128 hostLeft = _mm_loadu_ps(left + i), hostRight = _mm_loadu_ps(right + i);
+        // (left, right) pairs of frames i to i + 3.
+        const __m128 early = _mm_unpacklo_ps(hostLeft, hostRight), late = _mm_unpackhi_ps(hostLeft, hostRight);
+        __m128d pairs[4] = {_mm_cvtps_pd(early), _mm_cvtps_pd(_mm_movehl_ps(early, early)), _mm_cvtps_pd(late),
+                            _mm_cvtps_pd(_mm_movehl_ps(late, late))};
+        if (!wholeUnits(pairs[0]) || !wholeUnits(pairs[1]) || !wholeUnits(pairs[2]) || !wholeUnits(pairs[3])) {
+            for (int32_t j = i; j < i + 4; ++j) mixFrameExtended(left[j], right[j], frames, voiceCount, j);
             continue;
         }
-        __m128 firstSum = host, secondSum = _mm_movehl_ps(host, host);
+        __m128 sums[4] = {early, _mm_movehl_ps(early, early), late, _mm_movehl_ps(late, late)};
         for (int n = 0; n < voiceCount; ++n) {
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i]));
-            firstSum = _mm_cvtpd_ps(_mm_add_pd(first, _mm_mul_pd(_mm_cvtepi32_pd(k), scale)));
-            secondSum = _mm_cvtpd_ps(_mm_add_pd(second, _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(k, k)), scale)));
-            first = _mm_cvtps_pd(firstSum);
-            second = _mm_cvtps_pd(secondSum);
+            const __m128i firstTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i]));
+            const __m128i lastTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i + 2]));
+            const __m128i voiceFrames[4] = {firstTwo, _mm_unpackhi_epi64(firstTwo, firstTwo), lastTwo,
+                                            _mm_unpackhi_epi64(lastTwo, lastTwo)};
+            for (int f = 0; f < 4; ++f) {
+                sums[f] = _mm_cvtpd_ps(_mm_add_pd(pairs[f], _mm_mul_pd(_mm_cvtepi32_pd(voiceFrames[f]), scale)));
+                pairs[f] = _mm_cvtps_pd(sums[f]);
+            }
         }
-        const __m128 sums = _mm_movelh_ps(firstSum, secondSum);
-        const __m128 byChannel = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storel_pi(reinterpret_cast<__m64*>(left + i), byChannel);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(right + i), byChannel);
+        const __m128 earlySums = _mm_movelh_ps(sums[0], sums[1]), lateSums = _mm_movelh_ps(sums[2], sums[3]);
+        _mm_storeu_ps(left + i, _mm_shuffle_ps(earlySums, lateSums, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + i, _mm_shuffle_ps(earlySums, lateSums, _MM_SHUFFLE(3, 1, 3, 1)));
     }
     for (; i < common; ++i) mixFrameExtended(left[i], right[i], frames, voiceCount, i);
     // The voices that sounded longer, each in turn over the frames it alone adds from here.
