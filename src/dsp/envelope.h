@@ -99,6 +99,7 @@ struct Envelope {
     template <typename Use>
     int32_t tickWhileActive(int32_t count, Use&& use) {
         Stretch stretch(*this);
+        if (stretch.holds()) stretch.hold(count, use);
         while (stretch.ticks < count && stretch.goesOn()) stretch.tick(use);
         return stretch.finish();
     }
@@ -108,7 +109,9 @@ struct Envelope {
     template <typename UseA, typename UseB>
     static void tickWhileActive(Envelope& a, Envelope& b, int32_t count, UseA&& useA, UseB&& useB, int32_t made[2]) {
         Stretch first(a), second(b);
-        while (first.ticks < count && first.goesOn() && second.goesOn()) {
+        if (first.holds()) first.hold(count, useA);
+        if (second.holds()) second.hold(count, useB);
+        while (first.ticks < count && second.ticks < count && first.goesOn() && second.goesOn()) {
             first.tick(useA);
             second.tick(useB);
         }
@@ -147,6 +150,15 @@ private:
               target(e.targets[e.stage & 3]),
               coef(e.coefs[e.stage & 3]) {}
         bool goesOn() const { return !finished; }
+        // Whether every tick from here leaves the level as it is and goes on: a level at its step's fixed point,
+        // past the decay, does so for good. Such a stretch needs no steps.
+        bool holds() const {
+            return settled && !finished && stepToward(level, target, coef) == level && !hasFinished(level, stage);
+        }
+        template <typename Use>
+        void hold(int32_t count, Use& use) {
+            while (ticks < count) use(ticks++, level);
+        }
         template <typename Use>
         void tick(Use& use) {
             if (settled) {

@@ -153,35 +153,48 @@ TEST(Envelope, StretchOfTicksMatchesSingleTicks) {
     }
 }
 
-// Two envelopes side by side give what each gives alone, also when one finishes first or is not active.
+// Two envelopes side by side give what each gives alone, also when one finishes first or is not active, and
+// when one or both hold a sustain level that no longer changes while the other moves.
 TEST(Envelope, PairOfStretchesMatchesSingleTicks) {
-    Envelope pair[2] = {makeEnvelope(5, 30, 100, 8), makeEnvelope(40, 90, 220, 70)}, single[2] = {pair[0], pair[1]};
-    for (int n = 0; n < 2; ++n) {
-        pair[n].gateOn();
-        single[n].gateOn();
-    }
-    for (int block = 0; block < 600 && (single[0].active || single[1].active); ++block) {
-        for (int n = 0; n < 2; ++n)
-            if (block == 40 + 60 * n) {
-                pair[n].startRelease();
-                single[n].startRelease();
-            }
-        int32_t levels[2][97], made[2];
-        const int32_t count = 1 + block * 13 % 97;
-        Envelope::tickWhileActive(
-            pair[0], pair[1], count, [&](int32_t i, int32_t level) { levels[0][i] = level; },
-            [&](int32_t i, int32_t level) { levels[1][i] = level; }, made);
+    const int releases[][2] = {{40, 100}, {700, 900}, {900, 700}};
+    for (const auto& release : releases) {
+        Envelope pair[2] = {makeEnvelope(5, 30, 100, 8), makeEnvelope(40, 20, 220, 70)};
+        Envelope single[2] = {pair[0], pair[1]};
         for (int n = 0; n < 2; ++n) {
-            int32_t expected = 0;
-            for (; expected < count && single[n].active; ++expected) {
-                single[n].tick();
-                ASSERT_EQ(levels[n][expected], single[n].level) << n << " block " << block << " tick " << expected;
+            pair[n].gateOn();
+            single[n].gateOn();
+        }
+        int heldBlocks[2] = {0, 0};
+        for (int block = 0; block < 1600 && (single[0].active || single[1].active); ++block) {
+            for (int n = 0; n < 2; ++n)
+                if (block == release[n]) {
+                    pair[n].startRelease();
+                    single[n].startRelease();
+                }
+            int32_t levels[2][97], made[2];
+            const int32_t count = 1 + block * 13 % 97;
+            const int32_t before[2] = {pair[0].level, pair[1].level};
+            Envelope::tickWhileActive(
+                pair[0], pair[1], count, [&](int32_t i, int32_t level) { levels[0][i] = level; },
+                [&](int32_t i, int32_t level) { levels[1][i] = level; }, made);
+            for (int n = 0; n < 2; ++n) {
+                int32_t expected = 0;
+                for (; expected < count && single[n].active; ++expected) {
+                    single[n].tick();
+                    ASSERT_EQ(levels[n][expected], single[n].level)
+                        << n << " block " << block << " tick " << expected;
+                }
+                ASSERT_EQ(made[n], expected);
+                ASSERT_EQ(pair[n].level, single[n].level);
+                ASSERT_EQ(pair[n].stage, single[n].stage);
+                ASSERT_EQ(pair[n].active, single[n].active);
+                if (pair[n].active && pair[n].level == before[n] && block < release[n]) ++heldBlocks[n];
             }
-            ASSERT_EQ(made[n], expected);
-            ASSERT_EQ(pair[n].level, single[n].level);
-            ASSERT_EQ(pair[n].stage, single[n].stage);
-            ASSERT_EQ(pair[n].active, single[n].active);
+        }
+        EXPECT_FALSE(single[0].active || single[1].active);
+        if (release[0] > 100) {
+            EXPECT_GT(heldBlocks[0], 0) << "the first level comes to hold";
+            EXPECT_GT(heldBlocks[1], 0) << "the second level comes to hold";
         }
     }
-    EXPECT_FALSE(single[0].active || single[1].active);
 }
