@@ -48,8 +48,8 @@ inline Lanes noiseSignal(const Voice& v, const int16_t* noise) {
 }
 
 template <typename ReachOfD>
-inline Lanes pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth,
-                         const SourceRows& s, int32_t i, ReachOfD reach) {
+inline Lanes pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const SourceRows& s,
+                         int32_t i, ReachOfD reach) {
     if (!reach.envelopes && !reach.modulators) return _mm_setzero_si128();
     Lanes c = _mm_setzero_si128();
     if (reach.envelopes) {

@@ -100,8 +100,7 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
                     const SourceFrames& __restrict sources, ControlFrames& __restrict c) {
     using namespace voice_render;
     using control_lanes::fillRow;
-    const control_lanes::SourceRows rows{sources.envelopeA, sources.envelopeB, sources.modulatorA,
-                                         sources.modulatorB};
+    const control_lanes::SourceRows rows{sources.envelopeA, sources.envelopeB, sources.modulatorA, sources.modulatorB};
     fillRow(
         c.noise, count, [&](int32_t i) { return control_lanes::noiseSignal(v, noise + i); },
         [&](int32_t i) { return noiseSignal(v, noise[i]); });
@@ -225,8 +224,7 @@ void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, c
 template <int kWaveA, int kWaveB, int kCount>
 void renderOscillatorsFramewise(Voice* const voices[kCount], const RateTables& tables,
                                 const int16_t* const noise[kCount], const ControlFrames* const controls[kCount],
-                                int32_t* const signal[kCount], const bool framewise[kCount], int32_t from,
-                                int32_t to) {
+                                int32_t* const signal[kCount], const bool framewise[kCount], int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
 #pragma GCC unroll 4
         for (int n = 0; n < kCount; ++n) {
@@ -302,8 +300,8 @@ template <int kCount>
     }
     if (!anyFramewise) return;
     const Voice& first = *voices[0];
-    kFramewiseRenderers<kCount>[first.oscA.waveform * kWaveCount + first.oscB.waveform](
-        voices, tables, noise, controls, signal, framewise, from, to);
+    kFramewiseRenderers<kCount>[first.oscA.waveform * kWaveCount + first.oscB.waveform](voices, tables, noise, controls,
+                                                                                        signal, framewise, from, to);
 }
 
 }  // namespace
@@ -330,14 +328,13 @@ void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, con
     // The oscillators run two voices side by side even where the outputs take four.
     constexpr int kOscillatorVoices = kCount % 2 == 0 ? 2 : kCount;
     for (int first = 0; first < kCount; first += kOscillatorVoices)
-        renderOscillators<kOscillatorVoices>(voices + first, tables, noise + first, controls + first,
-                                                             signal + first, 0, together);
+        renderOscillators<kOscillatorVoices>(voices + first, tables, noise + first, controls + first, signal + first, 0,
+                                             together);
     renderOutputs<kCount>(voices, controlFrames, signalFrames, output, 0, together);
     // The voices that sound longer finish alone.
     for (int n = 0; n < kCount; ++n) {
         if (rendered[n] == together) continue;
-        renderOscillators<1>(voices + n, tables, noise + n, controls + n, signal + n, together,
-                                             rendered[n]);
+        renderOscillators<1>(voices + n, tables, noise + n, controls + n, signal + n, together, rendered[n]);
         renderOutputs<1>(voices + n, controlFrames + n, signalFrames + n, output + n, together, rendered[n]);
     }
     for (int n = 0; n < kCount; ++n)

@@ -64,7 +64,8 @@ void renderOutputs(Voice* const voices[kCount], const int16_t* const noise[kCoun
 
 // The oscillator stage of count frames.
 template <int kWaveA, int kWaveB>
-[[gnu::flatten, gnu::noinline]] void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise, int32_t* signal, int32_t count) {
+[[gnu::flatten, gnu::noinline]] void renderSignal(Voice& v, const RateTables& tables, const int16_t* noise,
+                                                  int32_t* signal, int32_t count) {
     voice_render::preparePlainChain<kWaveA, kWaveB>(v, tables);
     if (kWaveA == kWavePulse && kWaveB == kWaveOff) {
         v.oscA.renderPulseTimes(signal, count);
@@ -128,8 +129,7 @@ void renderPlainFrames(Voice* const voices[kCount], const RateTables& tables, co
             if (counts[n] < wanted && savedA[n]) {
                 v.oscA = *savedA[n];
                 v.oscB = *savedB[n];
-                if (counts[n] > 0)
-                    renderSignal(v, tables, stretchNoise[n], signal[n], counts[n]);
+                if (counts[n] > 0) renderSignal(v, tables, stretchNoise[n], signal[n], counts[n]);
             }
             rendered[n] += counts[n];
             sounding = sounding || counts[n] == wanted;

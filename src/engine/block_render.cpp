@@ -63,8 +63,8 @@ bool anySmoothing(Voice* const voices[], int count) {
         if (peeked[n] & kTickModulatorB) voices[n]->modB.skipTicks(static_cast<uint32_t>(i));
     }
     for (int n = 0; n < kGroup; ++n)
-        rendered[n] = i + frameRendererOf(*voices[n])(*voices[n], tables, noise[n] + i, output[n] + i, frames - i,
-                                                      ticked[n]);
+        rendered[n] =
+            i + frameRendererOf(*voices[n])(*voices[n], tables, noise[n] + i, output[n] + i, frames - i, ticked[n]);
 }
 
 // The modulators that tick frame by frame: those the voice reads in this block, and those that cannot skip.
@@ -198,8 +198,8 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
                     renderFullFrames<2 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
                                                  ticked, rendered + first);
                 else
-                    (plain[g] ? &renderPlainGroup : &renderFullGroup)(
-                        voices + first, rateTables, noise + first, output + first, count, ticked, rendered + first);
+                    (plain[g] ? &renderPlainGroup : &renderFullGroup)(voices + first, rateTables, noise + first,
+                                                                      output + first, count, ticked, rendered + first);
                 for (int n = 0; n < together; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
                 if (paired) ++g;
             } else {

@@ -9,7 +9,8 @@ namespace {
 
 template <std::size_t... kPairs>
 constexpr std::array<plain_chain::SignalRenderer, sizeof...(kPairs)> signalRenderers(std::index_sequence<kPairs...>) {
-    return {&plain_chain::renderSignal<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
+    return {
+        &plain_chain::renderSignal<static_cast<int>(kPairs / kWaveCount), static_cast<int>(kPairs % kWaveCount)>...};
 }
 
 // Indexed by waveform A times kWaveCount plus waveform B.

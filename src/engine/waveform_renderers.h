@@ -20,8 +20,8 @@ inline int rendererIndex(const Voice& voice) {
 
 // A voice's sounding frames, frame by frame, until it falls silent; returns how many it sounded. ticked says
 // which modulators tick frame by frame.
-using FrameRenderer = int32_t (*)(Voice& voice, const RateTables& tables, const int16_t* noise,
-                                  int32_t (*output)[2], int32_t frames, uint32_t ticked);
+using FrameRenderer = int32_t (*)(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
+                                  int32_t frames, uint32_t ticked);
 FrameRenderer frameRendererOf(const Voice& voice);
 
 // A group's plain chains, stage by stage, for voices of one of the known pairs; rendered[n] says how many frames

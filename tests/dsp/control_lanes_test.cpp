@@ -36,10 +36,9 @@ void fillCase(Case& c, int k, std::mt19937& random) {
     Voice& v = c.voice;
     v.routing = static_cast<uint32_t>(random()) & 0x0FFF0FFF;
     if (k == 0) v.routing = 0;
-    for (int32_t* field : {&v.pitchEnvDepth, &v.pitchModDepth, &v.detuneEnvDepth, &v.detuneModDepth,
-                           &v.pulseWidthA, &v.widthEnvDepth, &v.widthModDepth, &v.cutoffEnvDepth,
-                           &v.cutoffModDepth, &v.masterGain, &v.outputLevel, &v.ampModDepth, &v.panModDepth,
-                           &v.panPosition, &v.noiseLevel})
+    for (int32_t* field : {&v.pitchEnvDepth, &v.pitchModDepth, &v.detuneEnvDepth, &v.detuneModDepth, &v.pulseWidthA,
+                           &v.widthEnvDepth, &v.widthModDepth, &v.cutoffEnvDepth, &v.cutoffModDepth, &v.masterGain,
+                           &v.outputLevel, &v.ampModDepth, &v.panModDepth, &v.panPosition, &v.noiseLevel})
         *field = edgeOrRandom(random);
     c.keyedCutoff = edgeOrRandom(random);
     for (int i = 0; i < kFrames; ++i) {
@@ -90,9 +89,8 @@ TEST(ControlLanes, EachLaneGivesTheFrameByFrameValue) {
             expectLanes("cutoff modulation", k, modulation, i,
                         [&](int j) { return cutoffModulation(v, c.at(j), cutoff); });
             const int32_t keyed = c.keyedCutoff;
-            expectLanes("cutoff index", k,
-                        control_lanes::cutoffTableIndex(lanes::add(lanes::splat(keyed), modulation)), i,
-                        [&](int j) { return cutoffTableIndex(keyed + cutoffModulation(v, c.at(j), cutoff)); });
+            expectLanes("cutoff index", k, control_lanes::cutoffTableIndex(lanes::add(lanes::splat(keyed), modulation)),
+                        i, [&](int j) { return cutoffTableIndex(keyed + cutoffModulation(v, c.at(j), cutoff)); });
             expectLanes("amplitude", k, control_lanes::amplitudeAt(v, c.rows(), i), i, [&](int j) {
                 return voice_render::amplitudeAt(v, voice_render::amplitudeEnvelopeLevel(v, c.at(j)), c.at(j));
             });

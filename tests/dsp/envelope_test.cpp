@@ -181,8 +181,7 @@ TEST(Envelope, PairOfStretchesMatchesSingleTicks) {
                 int32_t expected = 0;
                 for (; expected < count && single[n].active; ++expected) {
                     single[n].tick();
-                    ASSERT_EQ(levels[n][expected], single[n].level)
-                        << n << " block " << block << " tick " << expected;
+                    ASSERT_EQ(levels[n][expected], single[n].level) << n << " block " << block << " tick " << expected;
                 }
                 ASSERT_EQ(made[n], expected);
                 ASSERT_EQ(pair[n].level, single[n].level);
