@@ -30,6 +30,7 @@ inline void fillRow(int32_t* __restrict row, int32_t count, FourAt fourAt, OneAt
 }
 
 // voice_render::envelopesAt and modulatorsAt: the sum of a and b where they are routed to d.
+// Twin: voice_render::envelopesAt and modulatorsAt, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline Lanes routedSum(uint32_t r, Destination d, Source sa, Source sb, Lanes a, Lanes b) {
     using voice_render::routedMask;
     return lanes::add(_mm_and_si128(b, lanes::splat(routedMask(r, d, sb))),
@@ -42,11 +43,13 @@ inline Lanes modulatorsAt(uint32_t r, Destination d, Lanes a, Lanes b) {
     return routedSum(r, d, kModulatorA, kModulatorB, a, b);
 }
 
+// Twin: voice_render::noiseSignal, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline Lanes noiseSignal(const Voice& v, const int16_t* noise) {
     const Lanes n = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(noise));
     return lanes::mulQ31(_mm_slli_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(n, n), 16), 10), lanes::splat(v.noiseLevel));
 }
 
+// Twin: voice_render::pitchOffset, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <typename ReachOfD>
 inline Lanes pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth, const SourceRows& s,
                          int32_t i, ReachOfD reach) {
@@ -64,6 +67,7 @@ inline Lanes pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32
 }
 
 // pulseWidthOfA's integer width, before it becomes a fraction.
+// Twin: voice_render::pulseWidthOfA, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <typename ReachOfWidth>
 inline Lanes pulseWidthOfA(const Voice& v, const SourceRows& s, int32_t i, ReachOfWidth reach) {
     const uint32_t r = v.routing;
@@ -84,6 +88,7 @@ inline void storePulseWidth(float* p, Lanes w) {
                                 _mm_set1_ps(4.656612873077393e-10f)));
 }
 
+// Twin: cutoffModulation (filter.h), bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <typename ReachOfCutoff>
 inline Lanes cutoffModulation(const Voice& v, const SourceRows& s, int32_t i, ReachOfCutoff reach) {
     const uint32_t r = v.routing;
@@ -99,6 +104,7 @@ inline Lanes cutoffModulation(const Voice& v, const SourceRows& s, int32_t i, Re
     return c;
 }
 
+// Twin: cutoffTableIndex (filter.h), bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline Lanes cutoffTableIndex(Lanes c) {
     const Lanes above = _mm_cmpgt_epi32(c, lanes::splat(kMaxCutoff));
     c = _mm_or_si128(_mm_and_si128(above, lanes::splat(kMaxCutoff)), _mm_andnot_si128(above, c));
@@ -106,6 +112,7 @@ inline Lanes cutoffTableIndex(Lanes c) {
 }
 
 // amplitudeAt for the level rows of the envelope that sets the amplitude.
+// Twin: voice_render::amplitudeAt, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline Lanes amplitudeAt(const Voice& v, const SourceRows& s, int32_t i) {
     const uint32_t r = v.routing;
     const Lanes e = lanes::twice(load((r & bit(kAmplitude, kEnvelopeA) ? s.envelopeA : s.envelopeB) + i));
@@ -119,6 +126,7 @@ inline Lanes amplitudeAt(const Voice& v, const SourceRows& s, int32_t i) {
     return a;
 }
 
+// Twin: voice_render::panPositionOf, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline Lanes panPositionOf(const Voice& v, const SourceRows& s, int32_t i) {
     const uint32_t r = v.routing;
     if (r & bit(kPanning, kModulatorA))

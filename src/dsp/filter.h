@@ -27,6 +27,7 @@ inline int32_t keyedCutoff(Voice& v) {
 
 // What the routed sources add to the cutoff; reach says whether any envelope and whether any modulator is
 // routed to it.
+// Twin: control_lanes::cutoffModulation, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <typename ReachOfCutoff>
 inline int32_t cutoffModulation(const Voice& v, const SourceValues& s, ReachOfCutoff reach) {
     using routing::bit, routing::kCutoff;
@@ -45,6 +46,7 @@ inline int32_t cutoffModulation(const Voice& v, const SourceValues& s, ReachOfCu
 }
 
 // Table index of a cutoff.
+// Twin: control_lanes::cutoffTableIndex, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline int32_t cutoffTableIndex(int32_t c) {
     if (c > kMaxCutoff) c = kMaxCutoff;
     return c >= 0 ? c >> 4 : 0;
@@ -63,6 +65,7 @@ constexpr int kVoiceMode = -1;
 
 // Two passes of the state-variable filter at coefficient f. The stages take a voice or a copy of its filter and
 // shaper fields (SignalStages) that can stay in registers over a stretch of frames.
+// Twin of filterStep<kFilterLow>: SignalLanes::filterPass, bound by FullChainOutputs.MatchTheFrameByFrameStages.
 template <int kMode = kVoiceMode, typename Stages>
 inline int32_t filterStep(Stages& v, int32_t input, int32_t f) {
     v.filterBand = clampSym(v.filterBand, kFilterBandLimit);
@@ -81,6 +84,7 @@ inline int32_t filterStep(Stages& v, int32_t input, int32_t f) {
 }
 
 // One pass of the waveshaper's own filter; its mode sits in bits 2-3 of `shaperMode`.
+// Twin of shaperFilterStep<3>: SignalLanes::shaperFilter, bound by FullChainOutputs.MatchTheFrameByFrameStages.
 template <int kMode = kVoiceMode, typename Stages>
 inline int32_t shaperFilterStep(Stages& v, int32_t input) {
     v.shaperBand = clampSym(v.shaperBand, kShaperBandLimit);

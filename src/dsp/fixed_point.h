@@ -3,6 +3,7 @@
 #include <cstdint>
 
 // Signed 32-bit arithmetic here wraps modulo 2^32 and shifts arithmetically (docs/numerics.md).
+// Twins: lanes:: in fixed_point_lanes.h, bound by FixedPointLanes.EachLaneGivesTheScalarResult.
 
 // a·b / 2^32, rounded toward minus infinity.
 inline int32_t mulHi(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32); }

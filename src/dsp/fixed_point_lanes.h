@@ -7,6 +7,7 @@
 // Four 32-bit fixed-point values side by side in SSE2 lanes; each operation gives every lane exactly what its
 // namesake in fixed_point.h gives (wrapping modulo 2^32). SSE2 alone has no signed 32-bit multiply, so the
 // signed high half comes from the unsigned products with the usual corrections.
+// Twins: fixed_point.h, bound by FixedPointLanes.EachLaneGivesTheScalarResult.
 namespace lanes {
 
 using Lanes = __m128i;

@@ -126,6 +126,7 @@ struct SignalLanes {
     }
 
     // filterStep<kFilterLow> in every lane: the clamp, then each of the two passes.
+    // Twin: filterStep<kFilterLow> (filter.h), bound by FullChainOutputs.MatchTheFrameByFrameStages.
     void clampFilterBand() { filterBand = lanes::clampSym(filterBand, lanes::splat(kFilterBandLimit)); }
     void filterPass(lanes::Lanes s, lanes::Lanes f) {
         using namespace lanes;
@@ -135,6 +136,7 @@ struct SignalLanes {
         filterLow = add(filterLow, mulHi(twice(twice(filterBand)), f));
     }
     // shape<0, 1> in every lane.
+    // Twin: voice_render::shape<0, 1>, bound by FullChainOutputs.MatchTheFrameByFrameStages.
     lanes::Lanes shape(lanes::Lanes s) {
         using namespace lanes;
         Lanes x = sub(s, shaperDc);
@@ -144,6 +146,7 @@ struct SignalLanes {
         return add(_mm_slli_epi32(mulQ31(x, g), 6), shaperDc);
     }
     // shaperFilterStep<3> in every lane.
+    // Twin: shaperFilterStep<3> (filter.h), bound by FullChainOutputs.MatchTheFrameByFrameStages.
     lanes::Lanes shaperFilter(lanes::Lanes s) {
         using namespace lanes;
         shaperBand = clampSym(shaperBand, splat(kShaperBandLimit));
@@ -216,6 +219,7 @@ inline void renderSignalLanes(Voice* const voices[4], const ControlFrames* contr
 }
 
 // The amplitude and pan stages of one voice's frames from..to.
+// Twin of its lanes: voice_render::panAt, bound by FullChainOutputs.MatchTheFrameByFrameStages.
 inline void renderPannedFrames(const ControlFrames& c, const int32_t* signal, bool centre, int32_t (*output)[2],
                                int32_t from, int32_t to) {
     using namespace lanes;

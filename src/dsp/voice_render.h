@@ -18,6 +18,7 @@ constexpr uint32_t modulatorBits(Destination d) { return bit(d, kModulatorA) | b
 inline int32_t routedMask(uint32_t r, Destination d, Source s) { return -static_cast<int32_t>((r & bit(d, s)) != 0); }
 
 // The sum of the envelope levels, or of the modulator outputs, routed to destination d.
+// Twin: control_lanes::envelopesAt and modulatorsAt, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline int32_t envelopesAt(uint32_t r, Destination d, int32_t a, int32_t b) {
     return (b & routedMask(r, d, kEnvelopeB)) + (a & routedMask(r, d, kEnvelopeA));
 }
@@ -50,6 +51,7 @@ inline void routedTo(uint32_t r, Destination d, Body&& body) {
 }
 
 // Offset of the pitch or of oscillator B's detune in 1/64 semitones, -2048 to 2047.
+// Twin: control_lanes::pitchOffset, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <typename ReachOfD = Reach>
 inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int32_t modulatorDepth,
                            const SourceValues& s, ReachOfD reach) {
@@ -60,6 +62,7 @@ inline int32_t pitchOffset(uint32_t r, Destination d, int32_t envelopeDepth, int
     return clampSym(c, 0x7FFF) >> 4;
 }
 
+// Twin: control_lanes::pulseWidthOfA and storePulseWidth, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 template <bool kPlain, typename ReachOfWidth = Reach>
 inline float pulseWidthOfA(const Voice& v, const SourceValues& s, ReachOfWidth reach) {
     const uint32_t r = kPlain ? 0 : v.routing;
@@ -95,6 +98,7 @@ inline void setOscillatorInputs(Voice& v, const RateTables& tables, bool oscilla
 }
 
 // The mixer's noise input for the frame's noise value.
+// Twin: control_lanes::noiseSignal, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline int32_t noiseSignal(const Voice& v, int16_t noise) {
     return mulQ31(static_cast<int32_t>(noise) << 10, v.noiseLevel);
 }
@@ -153,6 +157,7 @@ inline void preparePlainChain(Voice& v, const RateTables& tables) {
 
 // The curve works on the signal minus a slow average that is added back afterwards. A caller that knows the
 // curve, and for curve 0 whether it limits, passes them.
+// Twin of shape<0, 1>: full_chain::SignalLanes::shape, bound by FullChainOutputs.MatchTheFrameByFrameStages.
 template <int kCurve = kVoiceMode, int kLimit = kVoiceMode, typename Stages>
 inline int32_t shape(Stages& v, int32_t s) {
     const int32_t depth = v.shaperDepth;
@@ -188,6 +193,7 @@ inline int32_t shape(Stages& v, int32_t s) {
 inline bool envelopeSetsAmplitude(const Voice& v) { return v.routing & envelopeBits(kAmplitude); }
 
 // The amplitude for the level e of its envelope or gate.
+// Twin: control_lanes::amplitudeAt, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline int32_t amplitudeAt(const Voice& v, int32_t e, const SourceValues& s) {
     const uint32_t r = v.routing;
     int32_t a = mulQ31(mulQ31(v.masterGain, v.outputLevel), e);
@@ -215,6 +221,7 @@ inline int32_t amplitude(Voice& v) {
 inline bool pansCentre(const Voice& v) { return v.panPosition == 0x8000 && !(v.routing & modulatorBits(kPanning)); }
 
 // The frame's pan position, 0 (left) to 0xFFFF.
+// Twin: control_lanes::panPositionOf, bound by ControlLanes.EachLaneGivesTheFrameByFrameValue.
 inline int32_t panPositionOf(const Voice& v, const SourceValues& s) {
     const uint32_t r = v.routing;
     if (r & bit(kPanning, kModulatorA)) return mulQ31(s.modulatorA, v.panModDepth) + 0x8000;
@@ -223,6 +230,7 @@ inline int32_t panPositionOf(const Voice& v, const SourceValues& s) {
 }
 
 // Linear balance: each side keeps full gain up to the centre and falls to zero at the far side.
+// Twin: full_chain::renderPannedFrames, bound by FullChainOutputs.MatchTheFrameByFrameStages.
 inline void panAt(int32_t p, int32_t y, int32_t accumulator[2]) {
     auto gain = [](int64_t x) {
         const int64_t g = (x > 0 ? x : 0) << 15;

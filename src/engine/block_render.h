@@ -11,6 +11,7 @@
 constexpr long double kVoiceOutputScale = 0x1p-25L;
 
 // Adds one voice's fixed-point frames into a host buffer pair.
+// Twin: mixVoicesFrames, bound by BlockRender.MixingAllVoicesMatchesPassesVoiceByVoice.
 inline void mixVoiceFrames(float* left, float* right, const int32_t (*frames)[2], int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         left[i] = static_cast<float>(left[i] + frames[i][0] * kVoiceOutputScale);
@@ -34,6 +35,7 @@ inline void mixFrameExtended(float& left, float& right, const int32_t (*const fr
 // below 2^12 (a float rounding of such a sum stays a multiple of 2^-25: below 2^-1 it is exact, above it
 // the float's unit is 2^-24 or more), so it has fewer than 2^37 units and double and extended both hold it
 // exactly before the one rounding to float. Voice frames past a voice's rendered count are not added.
+// Twin: mixVoiceFrames voice after voice, bound by BlockRender.MixingAllVoicesMatchesPassesVoiceByVoice.
 inline void mixVoicesFrames(float* left, float* right, const int32_t (*const frames[])[2], const int32_t rendered[],
                             int voiceCount) {
     int32_t common = voiceCount > 0 ? rendered[0] : 0;
@@ -79,6 +81,7 @@ inline void mixVoicesFrames(float* left, float* right, const int32_t (*const fra
 }
 
 // Hard limit at +-0.99 without a branch; smaller values pass as they are.
+// Twin: limitSample and limitSamples, bound by BlockRender.LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm.
 inline float limitSampleExtended(float x) {
     constexpr long double kLimit = 0.99f;
     return static_cast<float>((std::fabs(x + kLimit) - std::fabs(x - kLimit)) * 0.5L);
@@ -95,6 +98,7 @@ inline float limitSample(float x) {
 }
 
 // Limits a buffer in place, four samples at a time where all four take the exact form.
+// Twin: limitSampleExtended, bound by BlockRender.LimiterMatchesExtendedPrecisionWhereItTakesTheExactForm.
 inline void limitSamples(float* x, int32_t count) {
     const __m128 limit = _mm_set1_ps(0.99f), negativeLimit = _mm_set1_ps(-0.99f), zero = _mm_setzero_ps();
     const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
