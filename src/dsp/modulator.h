@@ -154,7 +154,12 @@ struct Modulator {
 
 private:
     void updateIncrement() {
-        increment = static_cast<int32_t>(static_cast<long double>(baseIncrement) * rateFactor * keyScale);
+        // A high note with the fastest speed and steep keytracking asks for more than the word holds: the speed
+        // stays at its top, just under half a cycle per tick.
+        const long double wanted = static_cast<long double>(baseIncrement) * rateFactor * keyScale;
+        if (!(wanted < 2147483647.0L)) increment = INT32_MAX;
+        else if (!(wanted > -2147483648.0L)) increment = INT32_MIN;
+        else increment = static_cast<int32_t>(wanted);
     }
 
     int8_t quarter() const { return static_cast<int8_t>((phase >> kQuarterBit) & 1); }

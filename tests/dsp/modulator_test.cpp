@@ -173,3 +173,12 @@ TEST(Modulator, PeekedTicksMatchTicks) {
         EXPECT_EQ(m.output, ticked.output) << "shape " << int{row.shape};
     }
 }
+
+TEST(Modulator, SpeedBeyondThePhaseStepHoldsAtTheTop) {
+    Modulator m = makeModulator(kModSine, 128);
+    m.setSpeed(2930000);
+    m.setKeyScale(1e4f);
+    EXPECT_EQ(m.increment, INT32_MAX);
+    m.setKeyScale(1.0f);
+    EXPECT_EQ(m.increment, 2930000);
+}

@@ -1,5 +1,10 @@
 #include "engine_fixture.h"
 
+#include <memory>
+#include <vector>
+
+#include "patch/parameter_table.h"
+
 TEST_F(EngineTest, NoteOnWithVelocityZeroReleases) {
     engine().handleMidiMessage(noteOnMessage(60));
     ASSERT_TRUE(engine().isVoiceGateOn(7));
@@ -81,4 +86,41 @@ TEST_F(EngineTest, ProgramChangeLeavesHostProgramValues) {
     // The sounding note goes on with the new program's settings.
     EXPECT_TRUE(engine().isVoiceGateOn(7));
     EXPECT_EQ(voice(7).outputLevel, 50 << 23);
+}
+
+// A data byte with its eighth bit set plays as its seven bits: the engine ends as the clean message leaves it.
+TEST_F(EngineTest, DataBytesAreTakenAsSevenBits) {
+    const struct {
+        uint32_t dirty, clean;
+    } rows[] = {
+        {midiMessage(0xE0, 0xFF, 0xFF), midiMessage(0xE0, 0x7F, 0x7F)},  // pitch bend
+        {midiMessage(0xC0, 0xB2), midiMessage(0xC0, 0x32)},              // program change
+        {midiMessage(0x90, 60, 0xE4), midiMessage(0x90, 60, 0x64)},      // velocity
+        {midiMessage(0xB0, 0xFB), midiMessage(0xB0, 0x7B)},              // controller 123 with bit 7
+    };
+    auto observe = [](SynthEngine& e, uint32_t message) {
+        e.setParameterValue(param::kVelocityRoute, 1, 0);
+        e.setParameterValue(param::kVelocityScale, 255, 0);
+        e.handleMidiMessage(noteOnMessage(72));
+        e.handleMidiMessage(message);
+        return std::vector<float>{
+            e.bend(), static_cast<float>(e.currentProgram()), static_cast<float>(e.voice(7).outputLevel),
+            static_cast<float>(e.voice(6).outputLevel), static_cast<float>(e.countSoundingVoices())};
+    };
+    for (const auto& row : rows) {
+        auto dirty = std::make_unique<SynthEngine>(), clean = std::make_unique<SynthEngine>();
+        EXPECT_EQ(observe(*dirty, row.dirty), observe(*clean, row.clean)) << std::hex << row.dirty;
+    }
+}
+
+// The fastest modulator with the steepest keytracking on the highest bent and transposed note asks for more
+// speed than its phase step holds; it keeps the top speed.
+TEST_F(EngineTest, HighestNoteAtFullSpeedKeepsTheTopModulatorSpeed) {
+    for (const int index : {param::kBendRange, param::kTranspose})
+        engine().setParameterValue(index, parameterSteps(index) - 1, 0);
+    for (const int index : {param::kModASpeed, param::kModAKeytrack})
+        engine().setParameterValue(index, parameterSteps(index) - 1, 0);
+    engine().handleMidiMessage(noteOnMessage(127));
+    engine().handleMidiMessage(midiMessage(0xE0, 0xFF, 0xFF));
+    EXPECT_EQ(voice(7).modA.increment, INT32_MAX);
 }

@@ -87,6 +87,12 @@ TEST(Lv2Plugin, ProgramPortAndMidiProgramChangeBothMoveTheProgramThatPlays) {
     host.addMidi(10, 0xC0, 9, 0);
     host.run();
     EXPECT_EQ(host.control(kPlayingProgramPort), 9);
+    // The port's range ends at 127: a data byte with its eighth bit set plays as its seven bits.
+    host.addMidi(10, 0xC0, 0xB2, 0);
+    host.run();
+    EXPECT_EQ(host.control(kPlayingProgramPort), 0x32);
+    host.addMidi(10, 0xC0, 9, 0);
+    host.run();
     host.control(kFilterFrequency) = 150;
     host.run();
     const auto state = decode(host.sessionBytes());
