@@ -24,6 +24,8 @@ struct Envelope {
     int32_t targets[4] = {kAttackTarget, 0x800000, 0x800000, 0};
     int32_t thresholds[2] = {kAttackEnd, 0x800000};
     int32_t coefs[4] = {0x3FFFFFFF, 0x1FFFFFF, 0x7FFFFFFF, 0x3FFFFFF};
+    // Whether all three coefficients were computed at the current time scale.
+    bool coefsAtTimeScale = false;
     // Progress.
     uint8_t active = 0;
     int32_t stage = kAttack;
@@ -38,6 +40,7 @@ struct Envelope {
     void setSampleRate(float rate) {
         sampleRate = rate;
         timeScale = 48000 / rate;
+        coefsAtTimeScale = false;
     }
 
     void setAttack(int32_t v) {
@@ -62,11 +65,18 @@ struct Envelope {
     }
 
     void retime(float keyScale) {
-        timeScale = static_cast<float>(48000 / static_cast<long double>(sampleRate) * keyScale);
+        const auto scale = static_cast<float>(48000 / static_cast<long double>(sampleRate) * keyScale);
+        // Every note event retimes every voice; most keep their scale, and so their coefficients.
+        if (scale == timeScale && coefsAtTimeScale) {
+            catchUp();
+            return;
+        }
+        timeScale = scale;
         coefs[kAttack] = coefficient(attack);
         coefs[kDecay] = coefs[kSustain] = coefficient(decay);
         catchUp();
         coefs[kRelease] = coefficient(release);
+        coefsAtTimeScale = true;
         idleCount = 0;
     }
 

@@ -1,6 +1,7 @@
 #include "dsp/voice.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/smoothing.h"
 #include "util/power.h"
@@ -23,17 +24,33 @@ void prepareVoice(Voice& v, const RateTables& tables, const int16_t* noise) {
     v.envB.stop();
 }
 
+namespace {
+// power(r, t * k): a key scaling that is off is exactly 1 without the work.
+float keyScaleFactor(float r, long double t, float k) { return k == 0 && std::isfinite(t) ? 1.0f : power(r, t * k); }
+}  // namespace
+
 void setVoicePitch(Voice& v, const RateTables& tables, float pitch) {
-    const float r = tables.semitoneRatio;
-    const auto target =
-        static_cast<float>(static_cast<long double>(power(r, pitch)) * tables.baseFrequency / tables.sampleRate);
-    v.pitchTarget = std::min(target, 0.5f);
-    v.keyPosition = static_cast<int32_t>((static_cast<long double>(pitch) - 48) * 32);
-    const long double fromMiddleC = static_cast<long double>(pitch) - 60;
-    v.envA.retime(power(r, fromMiddleC * v.envKeyScaleA));
-    v.envB.retime(power(r, fromMiddleC * v.envKeyScaleB));
-    v.modA.setKeyScale(power(r, fromMiddleC * v.modKeyScaleA));
-    v.modB.setKeyScale(power(r, fromMiddleC * v.modKeyScaleB));
+    // Every note event sets the pitch of every voice, and mostly to what it was: the powers are kept.
+    Voice::PitchFactors& f = v.pitchFactors;
+    const float keyScales[4] = {v.envKeyScaleA, v.envKeyScaleB, v.modKeyScaleA, v.modKeyScaleB};
+    if (!f.valid || !(f.pitch == pitch) || !std::equal(keyScales, keyScales + 4, f.keyScales)) {
+        const float r = tables.semitoneRatio;
+        const auto target =
+            static_cast<float>(static_cast<long double>(power(r, pitch)) * tables.baseFrequency / tables.sampleRate);
+        f.target = std::min(target, 0.5f);
+        f.keyPosition = static_cast<int32_t>((static_cast<long double>(pitch) - 48) * 32);
+        const long double fromMiddleC = static_cast<long double>(pitch) - 60;
+        for (int i = 0; i < 4; ++i) f.factors[i] = keyScaleFactor(r, fromMiddleC, keyScales[i]);
+        std::copy(keyScales, keyScales + 4, f.keyScales);
+        f.pitch = pitch;
+        f.valid = true;
+    }
+    v.pitchTarget = f.target;
+    v.keyPosition = f.keyPosition;
+    v.envA.retime(f.factors[0]);
+    v.envB.retime(f.factors[1]);
+    v.modA.setKeyScale(f.factors[2]);
+    v.modB.setKeyScale(f.factors[3]);
 }
 
 void startVoiceNote(Voice& v, const RateTables& tables, int note, bool retrigger) {

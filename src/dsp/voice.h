@@ -29,6 +29,15 @@ struct Voice {
     Envelope envA, envB;
     Modulator modA, modB;
     float envKeyScaleA = 0, envKeyScaleB = 0, modKeyScaleA = 0, modKeyScaleB = 0;
+    // What setVoicePitch last worked out, and from what.
+    struct PitchFactors {
+        bool valid = false;
+        float pitch = 0;
+        float keyScales[4] = {};
+        float target = 0;
+        int32_t keyPosition = 0;
+        float factors[4] = {};
+    } pitchFactors;
     uint32_t routing = 0;
     // Oscillators and mixer.
     Oscillator oscA, oscB;
@@ -66,6 +75,10 @@ struct Voice {
     int32_t shaperDc = 0;
     // Pending parameter glides.
     SmoothingList smoothing;
+    // The value each per-program parameter was last applied with (-1: unknown), trusted once a whole program
+    // has been applied.
+    int16_t appliedValues[kProgramParamCount] = {};
+    bool appliedValuesKnown = false;
     // This frame's value of the shared noise; voices rendered side by side each need their own.
     int16_t frameNoise = 0;
 

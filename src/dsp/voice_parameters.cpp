@@ -101,6 +101,8 @@ void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int valu
     using routing::kAmplitude, routing::kCutoff, routing::kDetuneB, routing::kPanning, routing::kPitch,
         routing::kWidthA;
     auto smoothed = [&](int32_t& field, int32_t target) { setSmoothed(v, field, target, smooth); };
+    if (index >= 0 && index < kVoiceParamCount)
+        v.appliedValues[index] = static_cast<int16_t>(value >= 0 && value <= 255 ? value : -1);
     switch (index) {
     case kAmpOutput: smoothed(v.outputLevel, value << 23); break;
     case kAmpEnvelopeSelect: selectEnvelopes(v, kAmplitude, value); break;
@@ -161,4 +163,17 @@ void applyVoiceParameter(Voice& v, const RateTables& tables, int index, int valu
             applyModulatorParameter(v.modB, v.modKeyScaleB, index - kModBSpeed, value, tables);
         break;
     }
+}
+
+void applyProgramToVoice(Voice& v, const RateTables& tables, const uint8_t (&values)[kVoiceParamCount]) {
+    // A pending glide takes an unsmoothed write as its new target, and a release setting first catches up on
+    // the envelope's silent frames: then the value is applied even when it is the same.
+    const bool trusted = v.appliedValuesKnown && v.smoothing.head == nullptr;
+    for (int index = kVoiceParamCount - 1; index >= 0; --index) {
+        const bool catchesUp = (index == param::kEnvARelease && v.envA.idleCount != 0) ||
+                               (index == param::kEnvBRelease && v.envB.idleCount != 0);
+        if (trusted && !catchesUp && v.appliedValues[index] == values[index]) continue;
+        applyVoiceParameter(v, tables, index, values[index], false);
+    }
+    v.appliedValuesKnown = true;
 }

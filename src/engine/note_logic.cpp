@@ -20,9 +20,10 @@ bool stillSounds(const Voice& v) {
 void SynthEngine::loadProgramIntoVoice(int v, int32_t program) {
     Voice& voice = voicePool[v];
     voice.program = static_cast<uint8_t>(program);
-    Program& stored = programStore.program(program);
-    for (int index = kProgramParamCount - 1; index >= 0; --index)
-        applyVoiceParameter(voice, rateTables, index, stored.value(index), false);
+    const Program& stored = programStore.program(program);
+    uint8_t values[kVoiceParamCount];
+    for (int index = 0; index < kVoiceParamCount; ++index) values[index] = stored.value(index);
+    applyProgramToVoice(voice, rateTables, values);
 }
 
 void SynthEngine::setVoicePitch(int v, float pitch) { ::setVoicePitch(voicePool[v], rateTables, pitch); }
