@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "plugin_fixture.h"
@@ -46,6 +47,47 @@ TEST(EventQueue, BlocksSplitAtEventFramesInArrivalOrder) {
         }
         EXPECT_EQ(result.left, expected.left) << c.name;
         EXPECT_EQ(result.right, expected.right) << c.name;
+    }
+}
+
+// A burst of 1000 note events in one block, delivered in frame order and in reverse: every one plays at its
+// frame, those of one frame in their arrival order, as a host that splits the block at each frame hears them.
+TEST(EventQueue, ABurstOfAThousandNoteEventsInOneBlockPlaysWhole) {
+    constexpr int kEvents = 1000;
+    constexpr int32_t kFrames = 256;
+    std::vector<VstMidiEvent> burst;
+    for (int k = 0; k < kEvents; ++k) {
+        const auto note = static_cast<uint8_t>(36 + (k / 2 * 7) % 60);
+        burst.push_back(k % 2 == 0 ? midiEvent(k * kFrames / kEvents, kNoteOn, note, static_cast<uint8_t>(1 + k % 127))
+                                   : midiEvent(k * kFrames / kEvents, kNoteOff, note, 0));
+    }
+    auto reference = makePlugin();
+    StereoBlock expected(0, 0);
+    int32_t position = 0;
+    for (const VstMidiEvent& event : burst) {
+        append(expected, renderReplacing(*reference, event.deltaFrames - position));
+        position = event.deltaFrames;
+        VstMidiEvent now = event;
+        now.deltaFrames = 0;
+        sendEvents(*reference, {now});
+    }
+    append(expected, renderReplacing(*reference, kFrames - position));
+
+    // Reversed, the events of one frame arrive in reverse too; put back in order within each frame, the
+    // queue must still sort the frames.
+    std::vector<VstMidiEvent> reversed;
+    for (auto first = burst.begin(); first != burst.end();) {
+        auto last = std::find_if(first, burst.end(),
+                                 [&](const VstMidiEvent& e) { return e.deltaFrames != first->deltaFrames; });
+        reversed.insert(reversed.begin(), first, last);
+        first = last;
+    }
+    for (const auto& [name, events] : {std::pair{"in order", burst}, std::pair{"frames reversed", reversed}}) {
+        auto plugin = makePlugin();
+        sendEvents(*plugin, events);
+        const StereoBlock result = renderReplacing(*plugin, kFrames);
+        EXPECT_EQ(result.left, expected.left) << name;
+        EXPECT_EQ(result.right, expected.right) << name;
     }
 }
 
