@@ -21,7 +21,8 @@ constexpr Command kCommands[] = {
      "render PLUGIN --events FILE|--midi FILE.mid --out WAV [--rate R] [--block N] [--frames N] [--tail SECONDS] "
      "[--program N] [--bank FILE] [--replacing|--accumulate] [--prefill X] [--file-order] "
      "[--empty-block-before FRAME]"},
-    {"bench", benchCommand, "bench PLUGIN [--notes N] [--seconds S] [--rate R] [--block N]"},
+    {"bench", benchCommand,
+     "bench PLUGIN [--notes N] [--seconds S] [--rate R] [--block N] [--bank FILE] [--programs N] [--first N]"},
     {"edit", editCommand, "edit PLUGIN [--seconds S] [--png FILE] [--audio] [--events FILE] [--start-small]"},
 };
 
