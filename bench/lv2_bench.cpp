@@ -1,7 +1,7 @@
-// lv2bench URI [--notes N] [--seconds S] [--programs N --program-port SYMBOL]
+// lv2bench URI [--notes N] [--seconds S] [--programs N [--first N] --program-port SYMBOL]
 // The CPU cost of any LV2 instrument holding a chord, as vsthost bench measures a VST 2 one: the plug-in is
 // found through the LV2 path, every control input sits at its default, and the chord starts in the first
-// block. With --programs, programs 0 to N - 1 are set in turn through the named control port, each in an
+// block. With --programs, programs first to first + N - 1 are set in turn through the named control port, each in an
 // instance of its own.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -183,10 +183,11 @@ double chordCost(LilvWorld* world, const LilvPlugin* plugin, Features& features,
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lv2bench URI [--notes N] [--seconds S] [--programs N --program-port SYMBOL]\n");
+        std::fprintf(
+            stderr, "usage: lv2bench URI [--notes N] [--seconds S] [--programs N [--first N] --program-port SYMBOL]\n");
         return 2;
     }
-    int notes = 8, programs = 0;
+    int notes = 8, programs = 0, first = 0;
     double seconds = 10;
     const char* programPort = nullptr;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
         if (option == "--notes") notes = std::atoi(argv[i + 1]);
         else if (option == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (option == "--programs") programs = std::atoi(argv[i + 1]);
+        else if (option == "--first") first = std::atoi(argv[i + 1]);
         else if (option == "--program-port") programPort = argv[i + 1];
         else return std::fprintf(stderr, "unknown option %s\n", argv[i]), 2;
     }
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
     }
     Features features;
     if (programs > 0 && programPort) {
-        for (int program = 0; program < programs; ++program)
+        for (int program = first; program < first + programs; ++program)
             std::printf("program %d: %.6f CPU seconds per audio second\n", program,
                         chordCost(world, plugin, features, notes, seconds, programPort, program));
     } else {
