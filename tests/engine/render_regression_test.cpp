@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "support/stage_hashes.h"
 
 namespace {
 
@@ -16,18 +16,19 @@ struct PhraseCase {
     int voices;
     PatchChanges changes;
     uint64_t hash;
+    uint64_t stages[StageHashes::kStages];
 };
 
 // FNV-1a over the bits of every left and right sample of a phrase: chords that overlap, releases, voices
 // that fall silent and start again, rendered in blocks of changing size, some longer than the noise that
-// voices side by side draw at once.
-uint64_t phraseHash(const PhraseCase& c) {
+// voices side by side draw at once. The voices' stages are hashed after every block.
+uint64_t phraseHash(const PhraseCase& c, StageHashes& stages) {
     auto engine = std::make_unique<SynthEngine>();
     engine->setParameterValue(param::kNotelogic, c.voices + 3, 0);
     engine->setParameterValue(param::kVolume, 200, 0);
     for (const auto& [index, value] : c.changes) engine->setParameterValue(index, value, 0);
     engine->selectProgram(0);
-    uint64_t hash = 0xCBF29CE484222325u;
+    RenderHash hash;
     std::vector<float> left(2500), right(2500);
     const int32_t blockSizes[] = {512, 37, 700, 1, 256, 129, 2500};
     for (int block = 0; block < 240; ++block) {
@@ -46,17 +47,12 @@ uint64_t phraseHash(const PhraseCase& c) {
         std::fill(right.begin(), right.end(), -0.5f);
         engine->renderBlock(left.data(), right.data(), frames);
         for (int32_t i = 0; i < frames; ++i) {
-            for (const float x : {left[i], right[i]}) {
-                uint32_t bits;
-                std::memcpy(&bits, &x, sizeof bits);
-                for (int byte = 0; byte < 4; ++byte) {
-                    hash ^= static_cast<uint8_t>(bits >> (8 * byte));
-                    hash *= 0x100000001B3u;
-                }
-            }
+            hash.add(left[i]);
+            hash.add(right[i]);
         }
+        for (int v = 0; v < engine->voiceCount(); ++v) stages.add(engine->voice(v));
     }
-    return hash;
+    return hash.value;
 }
 
 const PatchChanges kHeavyPatch = {{param::kOscAWaveform, 1},
@@ -81,20 +77,27 @@ const PatchChanges kHeavyPatch = {{param::kOscAWaveform, 1},
                                   {param::kModASpeed, 120},
                                   {param::kModBSpeed, 90}};
 
-// Recorded from the voice-by-voice, frame-by-frame render.
+// Recorded from the voice-by-voice, frame-by-frame render; the stages' hashes, which only a failing render reports,
+// from the render as it stood when they were added.
 const PhraseCase kPhrases[] = {
-    {"built-in", 8, {}, 0xBAFECB845AAE0617},
-    {"heavy, 5 voices", 5, kHeavyPatch, 0xCA0CB41CF47BE825},
-    {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8},
+    {"built-in", 8, {}, 0xBAFECB845AAE0617, {0x84AA78996AEEBB7B, 0xF7950FB71C9E53E9, 0x3FD4EBC4AB9CE325}},
+    {"heavy, 5 voices",
+     5,
+     kHeavyPatch,
+     0xCA0CB41CF47BE825,
+     {0x7178B2E35A222834, 0xF41552B0CAFCFC45, 0x7208D1A6407CE735}},
+    {"heavy", 8, kHeavyPatch, 0xC5CA3BD0D62403F8, {0x76FE7937E9CE95B0, 0x8F2B283207B09C91, 0xA73A1F80FB46B004}},
     // Both oscillators through the plain chain (no filter, shaping or routed pitch until the phrase adds them).
     {"triangle ring modulated by ramp",
      8,
      {{param::kOscAWaveform, 3}, {param::kOscBWaveform, 2}, {param::kMixerRingmod, 1}, {param::kMixerOscB, 200}},
-     0x6124ECA7C2CFE31A},
+     0x6124ECA7C2CFE31A,
+     {0x84AA78996AEEBB7B, 0x66D9429F68F65A63, 0x3FD4EBC4AB9CE325}},
     {"ramp and detuned sine, 7 voices",
      7,
      {{param::kOscAWaveform, 2}, {param::kOscBWaveform, 4}, {param::kOscBFineTune, 140}, {param::kMixerOscB, 180}},
-     0xCD798A05AFBE1B4A},
+     0xCD798A05AFBE1B4A,
+     {0x63D84DB1DCA9FA37, 0x692C734D9DD70D56, 0x10D850DF624D8B25}},
     // Staircase and Random modulators run free through the silences and then steer pitch and cutoff.
     {"stepped modulators across silences",
      8,
@@ -110,13 +113,15 @@ const PhraseCase kPhrases[] = {
       {param::kOscAWaveform, 5},
       {param::kOscBWaveform, 3},
       {param::kEnvARelease, 10}},
-     0x25D1BEDC31EAD923},
+     0x25D1BEDC31EAD923,
+     {0xE76883A93CA9BED9, 0x9C3C615CA34E6166, 0x5689E93437389B6E}},
 };
 
 TEST(EngineRenderRegression, PhrasesMatchTheRecordedRender) {
     for (const PhraseCase& c : kPhrases) {
-        const uint64_t hash = phraseHash(c);
-        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
+        StageHashes stages;
+        const uint64_t hash = phraseHash(c, stages);
+        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash << stages.firstDifference(c.stages);
     }
 }
 
