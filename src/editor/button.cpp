@@ -35,10 +35,14 @@ void Button::draw(const DrawContext& context) {
 }
 
 bool Button::mouseDown(const DrawContext& context, Point point) {
-    if (!(pollButtons(context) & kLeftButton)) return true;
+    const bool held = (pollButtons(context) & kLeftButton) != 0;
+    // A click can be over before its press is handled; then its release tells where it ended.
+    Point released;
+    if (!held && !takeRelease(context, kLeftButton, released)) return true;
     beginGesture(tag);
     setValue(0);
-    while (pollButtons(context) & kLeftButton) {
+    if (!held) setValue(rect.contains(released) ? 1.0f : 0.0f);
+    while (held && (pollButtons(context) & kLeftButton)) {
         point = pointerPosition(context);
         setValue(rect.contains(point) ? 1.0f : 0.0f);
         if (value != previousValue) {

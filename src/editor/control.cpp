@@ -2,6 +2,10 @@
 
 uint32_t pollButtons(const DrawContext& context) { return context.system ? context.system->pollButtons() : 0; }
 
+bool takeRelease(const DrawContext& context, uint32_t button, Point& position) {
+    return context.system && context.system->takeRelease(context.window, button, position);
+}
+
 Point pointerPosition(const DrawContext& context) {
     if (!context.system) return {};
     Point screen = context.system->cursorPosition();

@@ -18,6 +18,9 @@ struct DrawContext {
 
 // The button mask of the current poll.
 uint32_t pollButtons(const DrawContext& context);
+// Whether the press being handled has ended already, its release waiting among the window's events;
+// position becomes where the button was released, in window coordinates.
+bool takeRelease(const DrawContext& context, uint32_t button, Point& position);
 // The pointer in window coordinates.
 Point pointerPosition(const DrawContext& context);
 

@@ -58,13 +58,15 @@ void PageSwitcher::draw(const DrawContext& context) {
 bool PageSwitcher::mouseDown(const DrawContext& context, Point point) {
     if (pageCount <= 0) return false;
     if (pages[current]->mouseDown(context, point)) return true;
-    if (pollButtons(context) & kRightButton) {
-        current = current + 1 >= pageCount ? 0 : current + 1;
-    } else if (pollButtons(context) & kLeftButton) {
-        current = current - 1 < 0 ? pageCount - 1 : current - 1;
-    } else {
-        return false;
-    }
+    // A click can be over before its press is handled; then its release tells which button it was.
+    Point released;
+    int32_t step = 0;
+    if (pollButtons(context) & kRightButton) step = 1;
+    else if (pollButtons(context) & kLeftButton) step = -1;
+    else if (takeRelease(context, kRightButton, released)) step = 1;
+    else if (takeRelease(context, kLeftButton, released)) step = -1;
+    else return false;
+    current = (current + step + pageCount) % pageCount;
     showCurrent();
     return true;
 }

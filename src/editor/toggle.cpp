@@ -22,10 +22,14 @@ void Toggle::draw(const DrawContext& context) {
 }
 
 bool Toggle::mouseDown(const DrawContext& context, Point point) {
-    if (!(pollButtons(context) & kLeftButton)) return true;
+    const bool held = (pollButtons(context) & kLeftButton) != 0;
+    // A click can be over before its press is handled; then its release tells where it ended.
+    Point released;
+    if (!held && !takeRelease(context, kLeftButton, released)) return true;
     beginGesture(tag);
     bool last = false;
-    while (pollButtons(context) & kLeftButton) {
+    if (!held) pressed = rect.contains(released);
+    while (held && (pollButtons(context) & kLeftButton)) {
         point = pointerPosition(context);
         pressed = rect.contains(point);
         if (pressed != last) {

@@ -35,6 +35,10 @@ public:
     virtual void invalidateRect(WindowHandle window, const Rect& rect) = 0;
     // All six keys of the button mask, read afresh.
     virtual uint32_t pollButtons() = 0;
+    // Takes from window's pending events the release of button (one bit of the mask) that ends the
+    // press being handled, with where it happened in window coordinates; false when there is none.
+    // A quick click, a touchpad tap above all, can be over before its gesture first polls the buttons.
+    virtual bool takeRelease(WindowHandle window, uint32_t button, Point& position) = 0;
     // The pointer in screen coordinates.
     virtual Point cursorPosition() = 0;
     // Handles the window's pending events (expose, button presses) for systems whose events no

@@ -42,6 +42,9 @@ click() {
     xdotool mouseup 1
 }
 
+# A click as short as a touchpad tap: press and release reach the editor together.
+quick_click() { xdotool mousemove "$1" "$2" click 1; }
+
 # drag X Y DX: presses at (X, Y), moves right by DX in five steps, releases.
 drag() {
     local x="$1" y="$2" step=$(($3 / 5)) i

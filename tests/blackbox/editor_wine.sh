@@ -28,8 +28,14 @@ tab_and_drag() {
         start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"
 }
 
+quick_click_on_a_tab() {
+    start_editor quick wine "$host" edit "$plugin" --seconds 3 && shows_main_page &&
+        quick_click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
+check quick-click-on-a-tab quick_click_on_a_tab
 # The server must be gone before the display it draws on.
 wineserver -w
 [[ $failures -eq 0 ]]

@@ -25,6 +25,11 @@ tab_and_drag() {
         start="$(parameter_value "$work/open.txt" 16)" && dragged_parameter "$session_output" 16 "$start"
 }
 
+quick_click_on_a_tab() {
+    start_editor quick "$host" edit "$plugin" --seconds 2 && shows_main_page &&
+        quick_click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" && finish_editor
+}
+
 # Ardour's parent window starts at 1 x 1 and grows to the editor's size later.
 survives_growing_parent() {
     start_editor small "$host" edit "$plugin" --seconds 2 --start-small &&
@@ -49,6 +54,7 @@ window_system_tests() {
 check window-system window_system_tests
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
+check quick-click-on-a-tab quick_click_on_a_tab
 check growing-parent survives_growing_parent
 check destroyed-parent survives_destroyed_parent
 [[ $failures -eq 0 ]]

@@ -116,6 +116,51 @@ TEST(ButtonTest, PressWithoutTheLeftButtonIsHandledWithoutAGesture) {
     EXPECT_TRUE(f.window.edits.empty());
 }
 
+// A press whose release is already queued when it is handled: the button polls as up throughout.
+TEST(QuickClickTest, ReleaseQueuedBeforeThePressIsHandledActsOnce) {
+    struct QuickCase {
+        const char* name;
+        Point release;
+        size_t changes;
+    };
+    const QuickCase cases[] = {{"released inside", {22, 16}, 1}, {"released outside", {80, 80}, 0}};
+    for (const QuickCase& c : cases) {
+        EditorFixture f;
+        RecordingListener listener;
+        Button* button = f.add(new Button({10, 10, 58, 22}, "Load", &listener, -1));
+        Toggle* toggle = f.add(new Toggle({16, 40, 32, 56}, &listener, -6));
+        const Point togglePoint{20, 44};
+        const Point toggleRelease{c.release.x - 2, c.release.y + 30};
+        f.window.queued = {{true, kLeftButton, {20, 15}},
+                           {false, kLeftButton, c.release},
+                           {true, kLeftButton, togglePoint},
+                           {false, kLeftButton, toggleRelease}};
+        f.root->system->dispatchEvents(*f.root);
+        ASSERT_EQ(listener.changes.size(), 2 * c.changes) << c.name;
+        if (c.changes) {
+            EXPECT_EQ(listener.changes[0].first, button) << c.name;
+            EXPECT_EQ(listener.changes[0].second, 0.0f) << c.name << ": the value is back at 0";
+            EXPECT_EQ(listener.changes[1].first, toggle) << c.name;
+        }
+        EXPECT_EQ(button->value, 0.0f) << c.name;
+        EXPECT_EQ(toggle->value, c.changes ? 1.0f : 0.0f) << c.name;
+        EXPECT_FALSE(toggle->pressed) << c.name;
+        EXPECT_EQ(f.window.edits, (Edits{{'b', -1}, {'e', -1}, {'b', -6}, {'e', -6}})) << c.name;
+        EXPECT_TRUE(f.window.queued.empty()) << c.name;
+    }
+}
+
+TEST(QuickClickTest, PressWithoutItsReleaseIsNoClick) {
+    EditorFixture f;
+    RecordingListener listener;
+    Button* button = f.add(new Button({10, 10, 58, 22}, "Load", &listener, -1));
+    f.window.queued = {{false, kRightButton, {20, 15}}};
+    EXPECT_TRUE(button->mouseDown(f.context(), {20, 15}));
+    EXPECT_TRUE(listener.changes.empty());
+    EXPECT_TRUE(f.window.edits.empty());
+    EXPECT_EQ(f.window.queued.size(), 1u) << "another button's release stays queued";
+}
+
 TEST(ButtonTest, LabelIsKeptInNarrowGlyphs) {
     Button* button = new Button({0, 0, 48, 12}, "Load", nullptr, -1);
     EXPECT_STREQ(button->label.get(), "\x88\x8B\x14\x17");
@@ -267,6 +312,22 @@ TEST(PageSwitcherTest, BackgroundClicksFlipPagesAndPagesHandleTheirOwn) {
     switcher->selectPage(2);
     EXPECT_EQ(switcher->children[0], switcher->page(2));
     EXPECT_TRUE(switcher->dirty);
+}
+
+TEST(PageSwitcherTest, QuickBackgroundClicksFlipOncePerRelease) {
+    EditorFixture f(200, 150);
+    PageSwitcher* switcher = f.add(new PageSwitcher({0, 0, 200, 100}, nullptr));
+    switcher->setPageCount(5);
+    f.window.queueClick({50, 50}, kLeftButton);
+    f.root->system->dispatchEvents(*f.root);
+    EXPECT_EQ(switcher->current, 4);
+    f.window.queueClick({50, 50}, kRightButton);
+    f.window.queueClick({50, 50}, kRightButton);
+    f.root->system->dispatchEvents(*f.root);
+    EXPECT_EQ(switcher->current, 1);
+    f.window.queueClick({50, 50}, kMiddleButton);
+    f.root->system->dispatchEvents(*f.root);
+    EXPECT_EQ(switcher->current, 1);
 }
 
 }  // namespace

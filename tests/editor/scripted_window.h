@@ -14,8 +14,16 @@ struct InputStep {
     Point pointer;
 };
 
+// A button event waiting in the window's queue, at a point in window coordinates.
+struct QueuedButton {
+    bool press;
+    uint32_t button;
+    Point at;
+};
+
 // A window system and editor host for tests: the window is a memory canvas, the input a script
-// that advances one step at every pump (every pass of a gesture loop ends with one).
+// that advances one step at every pump (every pass of a gesture loop ends with one), and a queue
+// of button events that the next dispatch hands to the root as the platforms' back-ends do.
 class ScriptedWindow : public WindowSystem, public EditorHost {
 public:
     void createWindow(Control& root) override {
@@ -36,6 +44,27 @@ public:
     }
     void invalidateRect(WindowHandle, const Rect& rect) override { invalidated.push_back(rect); }
     uint32_t pollButtons() override { return step < script.size() ? script[step].buttons : 0; }
+    bool takeRelease(WindowHandle, uint32_t button, Point& position) override {
+        for (auto it = queued.begin(); it != queued.end(); ++it) {
+            if (it->press || it->button != button) continue;
+            position = it->at;
+            queued.erase(it);
+            return true;
+        }
+        return false;
+    }
+    void dispatchEvents(Control& root) override {
+        while (!queued.empty()) {
+            const QueuedButton event = queued.front();
+            queued.erase(queued.begin());
+            if (event.press) root.mouseDown(root.makeContext(), event.at);
+        }
+    }
+    // A press and its release, both queued before anything handles them.
+    void queueClick(Point at, uint32_t button = kLeftButton) {
+        queued.push_back({true, button, at});
+        queued.push_back({false, button, at});
+    }
     Point cursorPosition() override {
         if (script.empty()) return {};
         return script[std::min(step, script.size() - 1)].pointer;
@@ -62,6 +91,7 @@ public:
     size_t step = 0;
     std::vector<std::pair<char, int32_t>> edits;
     std::vector<Rect> invalidated;
+    std::vector<QueuedButton> queued;
     int windowsDestroyed = 0;
     // Runs at every pass of a gesture loop, before the script advances.
     std::function<void()> onPump;

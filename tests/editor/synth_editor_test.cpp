@@ -283,6 +283,24 @@ TEST(SynthEditorTest, ClipToggleSwitchesTheEngine) {
     EXPECT_EQ(f.statusLine(1), "Enabled");
 }
 
+// Touchpad taps: press and release are both queued when the editor's idle handles them.
+TEST(SynthEditorTest, QuickClicksOnATabAButtonAndAToggleActOnce) {
+    SynthEditorFixture f;
+    ASSERT_TRUE(f.plugin->clipOutput());
+    f.window.queueClick(kControlTab);
+    f.window.queueClick({24, 112});
+    f.window.queueClick(kClear);
+    f.editor->idle();
+    EXPECT_EQ(f.editor->pages()->current, 4);
+    EXPECT_FALSE(f.plugin->clipOutput());
+    EXPECT_EQ(f.statusLine(0), "Cleared Program!");
+    for (int32_t tag : {kControlTabTag, kClipOutputTag, kClearTag}) {
+        EXPECT_EQ(f.hostCalls(audioMasterBeginEdit, tag), 1) << tag;
+        EXPECT_EQ(f.hostCalls(audioMasterEndEdit, tag), 1) << tag;
+    }
+    EXPECT_EQ(f.hostCalls(audioMasterUpdateDisplay, 0), 1) << "Clear ran once";
+}
+
 TEST(SynthEditorTest, StatusStartsWithTheGreeting) {
     SynthEditorFixture f;
     EXPECT_EQ(f.editor->status()->lineCount, 2);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
+#include "editor/button.h"
 #include "editor/control.h"
+#include "editor/toggle.h"
 #include "editor/window_system.h"
 
 #include <X11/Xlib.h>
@@ -26,9 +29,9 @@ public:
         regions.push_back(region);
         Control::drawRegion(context, region);
     }
-    bool mouseDown(const DrawContext&, Point point) override {
+    bool mouseDown(const DrawContext& context, Point point) override {
         presses.push_back(point);
-        return true;
+        return Control::mouseDown(context, point);
     }
 
     std::vector<Rect> regions;
@@ -134,6 +137,41 @@ TEST_F(X11WindowSystemTest, PressesOfTheThreeButtonsReachTheRootAndTheWheelDoesN
         EXPECT_EQ(root->presses[i].x, (i + 1) * 10);
         EXPECT_EQ(root->presses[i].y, 7);
     }
+}
+
+class CountingListener : public ControlListener {
+public:
+    void valueChanged(const DrawContext&, ValueControl* control) override { ++changes[control]; }
+    std::map<ValueControl*, int> changes;
+};
+
+// No button is held on this display, so a gesture's polls find it up from the start: only the
+// queued release shows that the press ended in a click.
+TEST_F(X11WindowSystemTest, PressAndReleaseQueuedBeforeTheDispatchActOnce) {
+    CountingListener listener;
+    auto* button = new Button({10, 10, 58, 22}, "Load", &listener, -1);
+    auto* toggle = new Toggle({100, 10, 116, 26}, &listener, -6);
+    for (ValueControl* control : {static_cast<ValueControl*>(button), static_cast<ValueControl*>(toggle)}) {
+        root->addChild(control);
+        control->release();
+    }
+    for (Point at : {Point{20, 15}, Point{105, 15}}) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = child();
+            event.xbutton.button = Button1;
+            event.xbutton.x = at.x;
+            event.xbutton.y = at.y;
+            XSendEvent(display, child(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+    }
+    settle();
+    EXPECT_EQ(root->presses.size(), 2u);
+    EXPECT_EQ(listener.changes[button], 1);
+    EXPECT_EQ(listener.changes[toggle], 1);
+    EXPECT_EQ(toggle->value, 1.0f);
 }
 
 TEST_F(X11WindowSystemTest, WindowRectangleIsOnTheScreen) {

@@ -24,7 +24,8 @@ LRESULT paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Gestures are polled by the controls, so a button press is the only mouse message handled.
+// Gestures are polled by the controls, so a button press is the only mouse message handled; a
+// release that ends a press before its gesture polls is taken from the queue by takeRelease.
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
@@ -108,6 +109,22 @@ public:
             if (GetAsyncKeyState(entry.key) < 0) mask |= entry.bit;
         }
         return mask;
+    }
+
+    bool takeRelease(WindowHandle window, uint32_t button, Point& position) override {
+        UINT release = 0;
+        switch (button) {
+        case kLeftButton: release = WM_LBUTTONUP; break;
+        case kMiddleButton: release = WM_MBUTTONUP; break;
+        case kRightButton: release = WM_RBUTTONUP; break;
+        default: return false;
+        }
+        MSG message;
+        if (!PeekMessageA(&message, handleOf(window), release, release, PM_REMOVE)) return false;
+        const auto at = static_cast<uint32_t>(message.lParam);
+        // Client coordinates, signed: a release beyond the left or top edge is negative.
+        position = {static_cast<int16_t>(at & 0xFFFF), static_cast<int16_t>(at >> 16)};
+        return true;
     }
 
     Point cursorPosition() override {

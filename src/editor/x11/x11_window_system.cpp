@@ -24,6 +24,27 @@ Rect exposedArea(const XExposeEvent& expose) {
     return {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
 }
 
+// The X11 button of one bit of the button mask; 0 for the keys.
+unsigned int x11Button(uint32_t button) {
+    switch (button) {
+    case kLeftButton: return Button1;
+    case kMiddleButton: return Button2;
+    case kRightButton: return Button3;
+    default: return 0;
+    }
+}
+
+struct WantedRelease {
+    Window window;
+    unsigned int button;
+};
+
+Bool isWantedRelease(Display*, XEvent* event, XPointer wanted) {
+    const auto& release = *reinterpret_cast<const WantedRelease*>(wanted);
+    return event->type == ButtonRelease && event->xbutton.window == release.window &&
+           event->xbutton.button == release.button;
+}
+
 class X11WindowSystem : public WindowSystem {
 public:
     void createWindow(Control& root) override {
@@ -39,7 +60,8 @@ public:
         XSetWindowAttributes attributes{};
         // No background: the server neither clears exposed areas nor flickers before the repaint.
         attributes.background_pixmap = None;
-        attributes.event_mask = ExposureMask | ButtonPressMask | StructureNotifyMask;
+        // Releases are selected so that a press handled after its button went up still counts.
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
         state.window = XCreateWindow(state.display, idOf(root.parentWindow), 0, 0, static_cast<unsigned>(state.width),
                                      static_cast<unsigned>(state.height), 0, CopyFromParent, InputOutput,
                                      CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
@@ -113,6 +135,18 @@ public:
         uint32_t mask = 0;
         queryPointer(nullptr, &mask);
         return mask;
+    }
+
+    // Every poll is a round trip, and the server sends a release before the answer that shows the
+    // button up: a release that a poll missed is queued by then.
+    bool takeRelease(WindowHandle handle, uint32_t button, Point& position) override {
+        X11Window* state = find(handle);
+        WantedRelease wanted{idOf(handle), x11Button(button)};
+        if (!state || !state->usable() || wanted.button == 0) return false;
+        XEvent event;
+        if (!XCheckIfEvent(state->display, &event, isWantedRelease, reinterpret_cast<XPointer>(&wanted))) return false;
+        position = {event.xbutton.x, event.xbutton.y};
+        return true;
     }
 
     Point cursorPosition() override {
