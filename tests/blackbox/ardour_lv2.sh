@@ -49,7 +49,7 @@ plays_the_chord() {
 
 lists_the_presets() {
     local expected listed
-    expected="$(for ((n = 0; n < 128; ++n)); do printf 'urn:tolvenar:brelvox:preset:%03d Preset %03d\n' "$n" "$n"; done)"
+    expected="$(for ((n = 0; n < 128; ++n)); do printf 'urn:tolvenar:brelvox:preset:%03d %03d Preset %03d\n' "$n" "$n" "$n"; done)"
     listed="$(sed -n 's/^preset //p' "$work/create.log" | sort)"
     echo "$(grep -c . <<<"$listed") presets listed"
     [[ "$listed" == "$expected" ]]

@@ -30,12 +30,25 @@ same_render() {
 cat "$here/heavy_patch.txt" "$here/agreement_phrase.txt" >"$work/heavy.txt"
 expect "lv2-validate" validate "$build/brelvox.lv2"
 
-# The presets are the factory bank's programs, in order and by name.
+# What an LV2 host reads about the plug-in, as lv2info shows it.
+lv2_info() { LV2_PATH="$build" lv2info urn:tolvenar:brelvox 2>/dev/null; }
+
+# The presets are the factory bank's programs by name, each label led by its program number, so that
+# hosts listing them by label list them in bank order.
 factory_presets() {
-    diff <(sed -n 's/^    rdfs:label \(.*\) ;$/\1/p' "$build/brelvox.lv2/manifest.ttl") \
-        <("$build/brelvox-patch" dump "$build/factory.mkzb" | sed -n 's/^program [0-9]* //p')
+    diff <(lv2_info | sed -n '/^\tPresets:/,/^\t[^ ]/s/^\t \{9\}\(.*\)$/\1/p' | sort) \
+        <("$build/brelvox-patch" dump "$build/factory.mkzb" | sed -n 's/^program \([0-9]*\) "\(.*\)"$/\1 \2/p' |
+            while read -r number name; do printf '%03d %s\n' "$number" "$name"; done)
 }
-[[ -f "$build/factory.mkzb" ]] && expect "lv2-presets-are-the-factory-bank" factory_presets
+[[ -f "$build/factory.mkzb" ]] && expect "lv2-presets-are-the-factory-bank-in-order" factory_presets
+
+# Hosts show the maker beside the name; without a maintainer they show "Unknown".
+name_and_maker() {
+    local info
+    info="$(lv2_info)"
+    grep -qxP '\tName: +Brel Synth' <<<"$info" && grep -qxP '\tAuthor: +tolvenar' <<<"$info"
+}
+expect "lv2-name-and-maker" name_and_maker
 for block in 512 64 100; do
     for phrase in "$here/../../scripts/demo_phrase.txt" "$work/heavy.txt" "$here/lv2_phrase.txt"; do
         name="$(basename "$phrase" .txt)-$block"

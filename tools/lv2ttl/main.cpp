@@ -18,12 +18,14 @@
 #include "patch/parameter_table.h"
 #include "patch/patch_text.h"
 #include "patch/program_store.h"
+#include "util/product_identity.h"
 
 namespace {
 
 constexpr const char* kPrefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -96,6 +98,13 @@ std::string displayText(int index, int step) {
     return text;
 }
 
+// The program number leads, so that hosts listing presets by label list them in bank order.
+std::string presetLabel(const ProgramStore& store, int program) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d ", program);
+    return literal(std::string(number) + store.program(program).name());
+}
+
 std::string presetUri(int program) {
     char uri[64];
     std::snprintf(uri, sizeof uri, "%s:preset:%03d", BRELVOX_LV2_URI, program);
@@ -116,8 +125,10 @@ std::string controlPort(uint32_t index, bool input, const std::string& symbol, c
 // The plug-in with its ports; with an editor binary, also the editor.
 std::string pluginDescription(const std::string& uiBinary) {
     std::ostringstream ttl;
-    ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
-        << "    doap:name \"Brel Synth\" ;\n"
+    ttl << kPrefixes << "<" BRELVOX_LV2_URI ">\n    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
+        << "    doap:name " << literal(kProductName) << " ;\n"
+        << "    doap:maintainer [ foaf:name " << literal(kMakerName) << " ] ;\n"
+        << "    doap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
         << "    lv2:minorVersion 6 ;\n    lv2:microVersion 0 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore ;\n"
@@ -177,7 +188,7 @@ std::string manifest(const std::string& binary, const std::string& uiBinary, con
             << "    rdfs:seeAlso <brelvox.ttl> .\n";
     for (int program = 0; program < kProgramCount; ++program)
         ttl << "\n<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" BRELVOX_LV2_URI "> ;\n"
-            << "    rdfs:label " << literal(store.program(program).name()) << " ;\n"
+            << "    rdfs:label " << presetLabel(store, program) << " ;\n"
             << "    rdfs:seeAlso <presets.ttl> .\n";
     return ttl.str();
 }
@@ -189,7 +200,7 @@ std::string presets(const ProgramStore& store) {
         std::vector<uint8_t> chunk(static_cast<size_t>(writeInstrument(nullptr, store, program)));
         writeInstrument(chunk.data(), store, program);
         ttl << "<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" BRELVOX_LV2_URI "> ;\n"
-            << "    rdfs:label " << literal(store.program(program).name()) << " ;\n    lv2:port ";
+            << "    rdfs:label " << presetLabel(store, program) << " ;\n    lv2:port ";
         for (int index = 0; index < kProgramParamCount; ++index)
             ttl << (index ? " , " : "") << "[ lv2:symbol \"" << portSymbol(index) << "\" ; pset:value "
                 << static_cast<int>(store.program(program).value(static_cast<uint32_t>(index))) << ".0 ]";
