@@ -18,7 +18,7 @@
 #include <random>
 #include <string>
 
-#include "vst/abi.h"
+#include "formats/vst2/abi.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "event_script.h"
-#include "shell/plugin_entry.h"
+#include "formats/vst2/plugin_entry.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 class ProgramStore;
 class StoreLock;
 
-// What the synthesiser's editor asks of the plug-in it edits (the plug-in implements it): parameters and
-// programs as the host sees them, the program store for the commands that handle whole programs, and
-// the settings and counts the editor shows. Every call answers at once, from any thread but the audio one.
+// What the synthesiser's editor asks of the plug-in it edits, whatever the format: parameters and
+// programs as the host sees them, the gestures around a drag, the program store for the commands that
+// handle whole programs, and the settings and counts the editor shows. Every call answers at once, from
+// any thread but the audio one.
 class EditorController {
 public:
     // Parameters, with host values from 0 to 1.
@@ -15,6 +16,9 @@ public:
     virtual float getParameter(int32_t index) = 0;
     virtual void getParameterName(int32_t index, char* text) = 0;
     virtual void getParameterDisplay(int32_t index, char* text) = 0;
+    // Bracket the changes of one drag, so that the host records them as one gesture.
+    virtual void beginEdit(int32_t index) = 0;
+    virtual void endEdit(int32_t index) = 0;
 
     // Programs: the host's current program and its name.
     virtual int32_t getProgram() = 0;
@@ -32,6 +36,8 @@ public:
     virtual void setClipOutput(bool on) = 0;
     // The voices sounding at the end of the latest block.
     virtual int32_t soundingVoiceCount() = 0;
+    // Lets a host that runs its own loop on the editor's thread breathe while a drag holds that thread.
+    virtual void keepHostAlive() = 0;
 
 protected:
     ~EditorController() = default;

@@ -15,14 +15,10 @@ constexpr int kStatusSize = 64;
 
 }  // namespace
 
-SynthEditor::SynthEditor(AudioEffectX* effect, EditorController& controller, WindowSystem& windowSystem,
-                         FileDialog& fileDialog)
-    : WindowEditor(effect, windowSystem), controller(controller), dialog(fileDialog) {
-    rect = {0, 0, kEditorHeight, kEditorWidth};
-}
+SynthEditor::SynthEditor(EditorController& controller, WindowSystem& windowSystem, FileDialog& fileDialog)
+    : WindowEditor(controller, windowSystem, kEditorWidth, kEditorHeight), dialog(fileDialog) {}
 
 bool SynthEditor::open(void* parentWindow) {
-    WindowEditor::open(parentWindow);
     // The new sliders read every value themselves.
     for (std::atomic<bool>& waiting : hostValueWaiting) waiting.store(false, std::memory_order_relaxed);
     buildScreen(parentWindow);

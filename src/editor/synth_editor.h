@@ -9,7 +9,6 @@
 #include "patch/parameter_table.h"
 
 class FileDialog;
-class AudioEffectX;
 class PageSwitcher;
 class Panel;
 class TextBox;
@@ -40,8 +39,7 @@ uint32_t groupColour(int g);
 // clipping switch, a status display and the sounding-voice counter.
 class SynthEditor : public WindowEditor, public ControlListener {
 public:
-    // effect is the host-facing object the editor registers with; controller is the same plug-in's way in.
-    SynthEditor(AudioEffectX* effect, EditorController& controller, WindowSystem& windowSystem, FileDialog& fileDialog);
+    SynthEditor(EditorController& controller, WindowSystem& windowSystem, FileDialog& fileDialog);
 
     bool open(void* parentWindow) override;
     void close() override;
@@ -72,7 +70,6 @@ private:
     void showStatus(const DrawContext& context, const char* line1, const char* line2);
     void* dialogOwner() const;
 
-    EditorController& controller;
     FileDialog& dialog;
     ValueControl* parameterControls[kParamCount] = {};
     TextBox* statusBox = nullptr;

@@ -3,6 +3,6 @@
 #include "editor/synth_editor.h"
 #include "editor/system_file_dialog.h"
 
-AEffEditor* createSynthEditor(AudioEffectX* effect, EditorController& controller) {
-    return new SynthEditor(effect, controller, platformWindowSystem(), systemFileDialog());
+std::unique_ptr<WindowEditor> createSynthEditor(EditorController& controller) {
+    return std::make_unique<SynthEditor>(controller, platformWindowSystem(), systemFileDialog());
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-class AEffEditor;
-class AudioEffectX;
-class EditorController;
+#include <memory>
 
-// Makes a plug-in's editor for the plug-in that controls it; a plug-in given none has no editor.
-using EditorFactory = AEffEditor* (*)(AudioEffectX* effect, EditorController& controller);
+class EditorController;
+class WindowEditor;
+
+// Makes a plug-in's editor for the controller it edits through; a plug-in given none has no editor.
+using EditorFactory = std::unique_ptr<WindowEditor> (*)(EditorController& controller);
 
 // The synthesiser's editor on the OS's window system and file dialog.
-AEffEditor* createSynthEditor(AudioEffectX* effect, EditorController& controller);
+std::unique_ptr<WindowEditor> createSynthEditor(EditorController& controller);

@@ -1,7 +1,6 @@
 #include "editor/window_editor.h"
 
 #include "platform/clock.h"
-#include "vst/audio_effect_x.h"
 
 namespace {
 
@@ -11,24 +10,13 @@ constexpr uint32_t kServiceInterval = 20;
 
 }  // namespace
 
-WindowEditor::WindowEditor(AudioEffectX* effectPlugin, WindowSystem& windowSystem)
-    : AEffEditor(effectPlugin), plugin(effectPlugin), system(windowSystem) {
-    if (plugin) plugin->setEditor(this);
+WindowEditor::WindowEditor(EditorController& controller, WindowSystem& windowSystem, int32_t width, int32_t height)
+    : controller(controller), system(windowSystem), windowWidth(width), windowHeight(height) {
     now = tickCountMilliseconds();
     due = now + kFirstServiceDelay;
 }
 
 WindowEditor::~WindowEditor() { releaseRoot(); }
-
-bool WindowEditor::getRect(ERect** rectPointer) {
-    *rectPointer = &rect;
-    return true;
-}
-
-bool WindowEditor::open(void* parentWindow) {
-    AEffEditor::open(parentWindow);
-    return false;
-}
 
 void WindowEditor::idle() {
     update();
@@ -42,14 +30,6 @@ void WindowEditor::idle() {
     if (root && root->alive) root->redrawIfDirty();
 }
 
-void WindowEditor::beginEdit(int32_t tag) {
-    if (plugin) plugin->beginEdit(tag);
-}
-
-void WindowEditor::endEdit(int32_t tag) {
-    if (plugin) plugin->endEdit(tag);
-}
-
 void WindowEditor::pump() {
     if (now < due) {
         now += kPumpStep;
@@ -59,7 +39,7 @@ void WindowEditor::pump() {
     idle();
     if (root) system.dispatchOnePaint(*root);
     due = now + kServiceInterval;
-    if (plugin) plugin->masterIdle();
+    controller.keepHostAlive();
 }
 
 void WindowEditor::releaseRoot() {

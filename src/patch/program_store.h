@@ -16,3 +16,8 @@ public:
 private:
     Program programs[kProgramCount];
 };
+
+// Copies name and values.
+void copyProgramInto(Program& destination, const Program& source);
+// Copies every program of from into to.
+void copyPrograms(const ProgramStore& from, ProgramStore& to);

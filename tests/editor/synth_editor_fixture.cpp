@@ -1,5 +1,9 @@
 #include "synth_editor_fixture.h"
 
+#include <memory>
+
+#include "formats/vst2/vst2_editor.h"
+
 namespace {
 
 intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
@@ -19,7 +23,9 @@ std::vector<HostCall> SynthEditorFixture::calls;
 SynthEditorFixture::SynthEditorFixture(bool openNow) {
     calls.clear();
     plugin = new SynthPlugin(recordingHost);
-    editor = new SynthEditor(plugin, *plugin, window, dialog);
+    auto made = std::make_unique<SynthEditor>(plugin->controller(), window, dialog);
+    editor = made.get();
+    plugin->setEditor(new Vst2Editor(plugin, std::move(made)));
     if (openNow) open();
 }
 

@@ -10,7 +10,7 @@
 #include "editor/text_box.h"
 #include "platform/file_dialog.h"
 #include "scripted_window.h"
-#include "shell/synth_plugin.h"
+#include "formats/vst2/synth_plugin.h"
 
 // Input for an editor whose own pump runs the gesture loops: the buttons stay held for a number
 // of polls, the pointer stays put.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/page_switcher.h"
+#include "formats/vst2/aeff_editor.h"
 #include "editor/panel.h"
 #include "editor/slider.h"
 #include "patch/parameter_table.h"
@@ -272,7 +273,7 @@ TEST(SynthEditorTest, ClipToggleSwitchesTheEngine) {
     EXPECT_FLOAT_EQ(f.editor->parameterControl(param::kNotelogic)->value, f.plugin->getParameter(param::kNotelogic));
 
     f.click(toggle);
-    EXPECT_FALSE(f.plugin->clipOutput());
+    EXPECT_FALSE(f.plugin->controller().clipOutput());
     f.startBlock();
     EXPECT_FALSE(f.plugin->engine().clipOutput());
     EXPECT_EQ(f.statusLine(0), "Output Clipping");
@@ -336,7 +337,7 @@ TEST(SynthEditorTest, VoiceCounterStartsAtZeroOnEveryOpen) {
     f.editor->close();
     for (uint8_t note : {60, 64, 67}) f.playNote(note);
     f.startBlock();
-    ASSERT_EQ(f.plugin->soundingVoiceCount(), 3);
+    ASSERT_EQ(f.plugin->controller().soundingVoiceCount(), 3);
 
     f.open();
     EXPECT_EQ(f.voiceText(), "0");
@@ -346,14 +347,14 @@ TEST(SynthEditorTest, VoiceCounterStartsAtZeroOnEveryOpen) {
 
 TEST(SynthEditorTest, EditorRegistersWithThePlugin) {
     SynthEditorFixture f(false);
-    EXPECT_EQ(f.plugin->getEditor(), f.editor);
+    EXPECT_EQ(f.plugin->windowEditor(), f.editor);
     EXPECT_NE(f.plugin->getAeffect()->flags & effFlagsHasEditor, 0);
     ERect* rect = nullptr;
-    EXPECT_TRUE(f.editor->getRect(&rect));
+    EXPECT_TRUE(f.plugin->getEditor()->getRect(&rect));
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->bottom, kEditorHeight);
     EXPECT_EQ(rect->right, kEditorWidth);
-    EXPECT_TRUE(f.editor->open(&f.parentWindow));
+    EXPECT_TRUE(f.plugin->getEditor()->open(&f.parentWindow));
 }

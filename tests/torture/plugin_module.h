@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vst/abi.h"
+#include "formats/vst2/abi.h"
 
 // The plug-in library, loaded once and kept loaded, reached only through its exported entry point.
 class PluginModule {

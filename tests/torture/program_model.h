@@ -4,7 +4,7 @@
 #include <string>
 
 #include "patch/parameter_ids.h"
-#include "vst/abi.h"
+#include "formats/vst2/abi.h"
 
 // What the host last set: every program's per-program values and name, and the global values, as the
 // plug-in answered them right after each change.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lv2/uris.h"
+#include "formats/lv2/uris.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lv2/abi.h"
+#include "formats/lv2/abi.h"
 
 // One plug-in instance from a bundle's binary, with the features a plain host offers: URI mapping.
 class Lv2Instance {

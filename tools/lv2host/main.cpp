@@ -9,10 +9,10 @@
 
 #include "arguments.h"
 #include "event_script.h"
-#include "lv2/uris.h"
+#include "formats/lv2/uris.h"
 #include "lv2_instance.h"
-#include "lv2_shell/port_layout.h"
-#include "shell/parameter_mapping.h"
+#include "formats/lv2/port_layout.h"
+#include "instance/parameter_mapping.h"
 #include "wav_file.h"
 
 namespace {

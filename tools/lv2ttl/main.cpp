@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/synth_engine.h"
-#include "lv2/uris.h"
-#include "lv2_shell/port_layout.h"
+#include "formats/lv2/uris.h"
+#include "formats/lv2/port_layout.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
 #include "patch/parameter_table.h"
@@ -158,8 +157,7 @@ std::string pluginDescription(const std::string& uiBinary) {
         << "        lv2:index " << kRightOutputPort << " ;\n        lv2:symbol \"right\" ;\n"
         << "        lv2:name \"Right\"\n    ] , "
         << controlPort(kClipOutputPort, true, "clip_output", "Clip Output", 1, 1, false) << " , lv2:toggled\n    ] , "
-        << controlPort(kSoundingVoicesPort, false, "sounding_voices", "Sounding Voices", 0, SynthEngine::kMaxVoices,
-                       false)
+        << controlPort(kSoundingVoicesPort, false, "sounding_voices", "Sounding Voices", 0, kMaxSoundingVoices, false)
         << "\n    ] , [\n        a lv2:OutputPort , atom:AtomPort ;\n        lv2:index " << kNotifyPort << " ;\n"
         << "        lv2:symbol \"notify\" ;\n        lv2:name \"Notify\" ;\n"
         << "        atom:bufferType atom:Sequence ;\n        atom:supports atom:Chunk ;\n"

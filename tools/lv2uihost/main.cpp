@@ -15,9 +15,9 @@
 
 #include "arguments.h"
 #include "edit_window.h"
-#include "lv2/uris.h"
+#include "formats/lv2/uris.h"
 #include "lv2_instance.h"
-#include "lv2_shell/port_layout.h"
+#include "formats/lv2/port_layout.h"
 #include "png/png.h"
 
 namespace {

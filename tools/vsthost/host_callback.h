@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vst/abi.h"
+#include "formats/vst2/abi.h"
 
 // What the host tells a plug-in that asks, and what the plug-in told the host.
 struct HostState {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vst/abi.h"
+#include "formats/vst2/abi.h"
 
 // A plug-in library loaded into the host and its one instance, closed and unloaded on destruction.
 class PluginLibrary {

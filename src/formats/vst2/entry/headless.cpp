@@ -1,0 +1,3 @@
+#include "formats/vst2/entry/plugin_editor.h"
+
+EditorFactory pluginEditorFactory() { return nullptr; }

@@ -1,6 +1,0 @@
-#pragma once
-
-#include "lv2/abi.h"
-
-// The editor's descriptor, as the user-interface library's entry point hands it to hosts.
-const LV2UI_Descriptor* synthUiDescriptor();

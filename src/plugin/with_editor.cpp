@@ -1,3 +1,0 @@
-#include "plugin/plugin_editor.h"
-
-EditorFactory pluginEditorFactory() { return createSynthEditor; }
