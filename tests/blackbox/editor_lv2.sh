@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The LV2 bundle's editor in our own LV2 host under Xvfb: it shows the VST 2 editor's golden images,
-# and a slider drag reaches the plug-in as writes to the parameter's port.
+# and a slider drag reaches the plug-in as writes to the parameter's port inside a touch gesture.
 # usage: editor_lv2.sh BUILD-FOLDER WORKDIR (runs itself under xvfb-run when there is no display)
 set -u
 if [[ -z "${BRELVOX_XVFB:-}" ]]; then
@@ -18,12 +18,15 @@ opens_on_main_page() {
         image_equals "$work/open.png" "$golden/editor_page0_main.png"
 }
 
-# The drag writes Oscillator A's pulse width port upwards from its default, and the plug-in keeps
-# the last value written.
+# The drag writes Oscillator A's pulse width port upwards from its default between a touch that grabs
+# the port and one that releases it, and the plug-in keeps the last value written.
 dragged_port() {
-    local writes last final
+    local writes last final gestures
     writes="$(sed -n 's/^port 16: //p' "$session_output")"
     [[ -n "$writes" ]] || { echo "no write to port 16"; return 1; }
+    gestures="$(grep -E '^(touch|port) 16: ' "$session_output" | sed -E 's/^port 16: .*/write/; s/^touch 16: //' | uniq | tr '\n' ' ')"
+    echo "port 16: $gestures"
+    [[ "$gestures" == "grabbed write released " ]] || { echo "the writes are not inside one touch gesture"; return 1; }
     last="$(tail -n 1 <<<"$writes")"
     final="$(parameter_value "$session_output" 16)"
     echo "$(grep -c . <<<"$writes") writes to port 16, the last $last"

@@ -171,7 +171,8 @@ std::string pluginDescription(const std::string& uiBinary) {
     if (!uiBinary.empty())
         ttl << "\n<" BRELVOX_LV2_UI_URI
                ">\n    a ui:X11UI ;\n    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
-            << "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification [\n"
+            << "    lv2:optionalFeature ui:touch ;\n    lv2:extensionData ui:idleInterface ;\n    ui:portNotification "
+               "[\n"
             << "        ui:plugin <" BRELVOX_LV2_URI "> ;\n        lv2:symbol \"notify\" ;\n"
             << "        ui:notifyType atom:Chunk\n    ] .\n";
     return ttl.str();

@@ -1,9 +1,9 @@
 // lv2uihost BUNDLE [--seconds S] [--png FILE]
 // Runs the plug-in of BUNDLE and opens its editor in a window at the screen's corner, as an LV2 host
 // does: the editor's port writes go to the plug-in before its next block (each control write printed
-// as "port N: VALUE"), and the plug-in's output ports and notify messages go to the editor, which
-// idles every 20 ms. At the end it prints every parameter port as "parameter N: VALUE" and can save
-// the window's content as a PNG.
+// as "port N: VALUE", each touch gesture as "touch N: grabbed" or "touch N: released"), and the plug-in's output ports
+// and notify messages go to the editor, which idles every 20 ms. At the end it prints every parameter port as
+// "parameter N: VALUE" and can save the window's content as a PNG.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -47,6 +47,11 @@ void writeFromEditor(LV2UI_Controller controller, uint32_t port, uint32_t size, 
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         session.messages.emplace_back(bytes, bytes + size);
     }
+}
+
+void touchFromEditor(LV2UI_Feature_Handle, uint32_t port, bool grabbed) {
+    std::printf("touch %u: %s\n", port, grabbed ? "grabbed" : "released");
+    std::fflush(stdout);
 }
 
 // One block of the plug-in, then its outputs to the editor.
@@ -110,7 +115,9 @@ int main(int argc, char** argv) {
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, const_cast<LV2_URID_Map*>(&session.plugin.uridMapFeature())};
     const LV2_Feature parentFeature = {LV2_UI_PARENT_URI, window.handle()};
     const LV2_Feature idleFeature = {LV2_UI_IDLE_INTERFACE_URI, nullptr};
-    const LV2_Feature* features[] = {&mapFeature, &parentFeature, &idleFeature, nullptr};
+    LV2UI_Touch touch = {nullptr, touchFromEditor};
+    const LV2_Feature touchFeature = {LV2_UI_TOUCH_URI, &touch};
+    const LV2_Feature* features[] = {&mapFeature, &parentFeature, &idleFeature, &touchFeature, nullptr};
     LV2UI_Widget widget = nullptr;
     LV2UI_Handle handle =
         ui->instantiate(ui, BRELVOX_LV2_URI, bundle.c_str(), writeFromEditor, &session, &widget, features);
