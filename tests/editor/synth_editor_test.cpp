@@ -287,13 +287,13 @@ TEST(SynthEditorTest, ClipToggleSwitchesTheEngine) {
 // Touchpad taps: press and release are both queued when the editor's idle handles them.
 TEST(SynthEditorTest, QuickClicksOnATabAButtonAndAToggleActOnce) {
     SynthEditorFixture f;
-    ASSERT_TRUE(f.plugin->clipOutput());
+    ASSERT_TRUE(f.plugin->controller().clipOutput());
     f.window.queueClick(kControlTab);
     f.window.queueClick({24, 112});
     f.window.queueClick(kClear);
     f.editor->idle();
     EXPECT_EQ(f.editor->pages()->current, 4);
-    EXPECT_FALSE(f.plugin->clipOutput());
+    EXPECT_FALSE(f.plugin->controller().clipOutput());
     EXPECT_EQ(f.statusLine(0), "Cleared Program!");
     for (int32_t tag : {kControlTabTag, kClipOutputTag, kClearTag}) {
         EXPECT_EQ(f.hostCalls(audioMasterBeginEdit, tag), 1) << tag;
