@@ -28,18 +28,33 @@ if(TARGET brelvox)
   endif()
 endif()
 
+# compressed_file(SOURCE OUTPUT): OUTPUT is SOURCE as gzip -9 -n makes it, the form Debian wants for
+# changelogs and manual pages; built with everything else.
+function(compressed_file source output)
+  get_filename_component(name ${output} NAME)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND gzip -9 -n -c ${source} > ${output}
+    DEPENDS ${source})
+  add_custom_target(compressed_${name} ALL DEPENDS ${output})
+endfunction()
+
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt DESTINATION ${BRELVOX_VST_INSTALL_DIR}
           RENAME README.txt COMPONENT vst)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRELVOX_VST_INSTALL_DIR} RENAME LICENSE.txt COMPONENT vst)
 else()
   install(TARGETS vsthost RUNTIME DESTINATION bin COMPONENT tools)
-  # A Debian package needs its copyright file and, being native, a compressed changelog.
+  foreach(page vsthost.1 brelvox-patch.1)
+    compressed_file(${PROJECT_SOURCE_DIR}/docs/man/${page} ${PROJECT_BINARY_DIR}/${page}.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/${page}.gz DESTINATION share/man/man1 COMPONENT tools)
+  endforeach()
+  # A Debian package needs its copyright file and, being native, a compressed changelog. The licence
+  # itself is the system's copy, which the copyright file names.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-    COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/changelog)
-  add_custom_target(compressed_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+  compressed_file(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION share/doc/brelvox COMPONENT doc)
+  # Software centres find the plug-ins by this description.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/org.example.brelvox.metainfo.xml DESTINATION share/metainfo COMPONENT doc)
 endif()

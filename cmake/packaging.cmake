@@ -1,4 +1,4 @@
-# Packages, made by cpack in a build folder (scripts/package.sh makes all three): on Linux a Debian
+# Packages, made by cpack in a build folder (scripts/package.sh makes all three, --deb only the first): on Linux a Debian
 # package laid out under /usr, on Windows a zip of the folders to put into the VST folder.
 set(BRELVOX_MAINTAINER "brelvox maintainers <maintainers@brelvox.example.org>")
 set(CPACK_PACKAGE_NAME brelvox)
@@ -23,6 +23,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # cpack calls ldconfig from maintainer scripts for any library one folder below /usr/lib; the
+  # package's libraries are plug-ins, none in the linker's path, so the scripts are taken out again.
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/drop_ldconfig_scripts.cmake)
   # The editor's Load and Save buttons ask one of these for a file name.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog")
   # The synopsis is the summary above; this is the extended description.

@@ -2,14 +2,21 @@
 # Builds the Linux plug-ins and both Windows cross-builds, optimised, and makes the packages with cpack:
 # the Debian package build/packages/brelvox_VERSION_amd64.deb and the zips
 # build-win32/packages/brelvox-VERSION-win32.zip and build-win64/packages/brelvox-VERSION-win64.zip.
-# Prints their paths.
+# With --deb only the Debian package. Prints their paths.
+# usage: package.sh [--deb]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
 jobs="$(nproc)"
+deb_only=""
+case "${1:-}" in
+"") ;;
+--deb) deb_only=1 ;;
+*) echo "usage: package.sh [--deb]" >&2; exit 2 ;;
+esac
 
 install_packages cmake g++ libx11-dev dpkg-dev file
-install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64
+[[ -n "$deb_only" ]] || install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64
 
 # build FOLDER CMAKE-OPTIONS...: a fresh folder leaves the unit tests out; an existing one keeps its settings.
 build() {
@@ -22,6 +29,10 @@ build() {
 }
 
 build build
+if [[ -n "$deb_only" ]]; then
+    ls "$root"/build/packages/brelvox_*_amd64.deb
+    exit 0
+fi
 # The cross-builds cannot run the patch tool, so they take the bank the Linux build made.
 for target in i686:win32 x86_64:win64; do
     build "build-${target#*:}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${target%%:*}.cmake" \

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The packages that scripts/package.sh made. The Debian package: its name and version, its contents, its
-# control fields, lintian without errors, and an install into a scratch root by dpkg (unpacked, so that
-# no maintainer script runs outside that root), from where the installed vsthost loads both plug-ins and
-# the LV2 bundle plays.
+# control fields, no maintainer scripts, its licence, lintian without warnings, and an install into a
+# scratch root by dpkg (unpacked, so that no maintainer script runs outside that root), from where the
+# installed vsthost loads both plug-ins, the LV2 bundle plays, the manual pages show and the AppStream
+# description is valid.
 # Each zip: unpacked, its two folders hold what they should, and that architecture's vsthost.exe loads
 # both DLLs from there under Wine.
 # usage: package_checks.sh ROOT WORKDIR   (packages in ROOT/build, ROOT/build-win32, ROOT/build-win64)
@@ -41,7 +42,8 @@ deb_contents() {
     local listing file
     listing="$(dpkg-deb -c "$deb")" || return 1
     for file in usr/lib/vst/brelvox/brelvox.so usr/lib/brelvox/brelvox-headless.so usr/bin/vsthost \
-        usr/share/doc/brelvox/copyright usr/share/doc/brelvox/changelog.gz \
+        usr/share/doc/brelvox/copyright usr/share/doc/brelvox/changelog.gz usr/share/man/man1/{vsthost,brelvox-patch}.1.gz \
+        usr/share/metainfo/org.example.brelvox.metainfo.xml \
         usr/lib/lv2/brelvox.lv2/{brelvox.so,brelvox_ui.so,manifest.ttl,brelvox.ttl,presets.ttl}; do
         grep -q " \./$file\$" <<<"$listing" || { echo "the package lacks /$file"; return 1; }
     done
@@ -67,7 +69,27 @@ deb_control() {
     done
 }
 
-deb_lintian() { lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges'; return "${PIPESTATUS[0]}"; }
+# The plug-ins are no libraries in the linker's path, so nothing calls ldconfig.
+deb_without_scripts() {
+    local members
+    members="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sort | tr '\n' ' ')"
+    [[ "$members" == "./ ./control ./md5sums " ]] || { echo "control members: $members"; return 1; }
+}
+
+# GPL-3.0-or-later: the licence's text beside the sources, and the package's copyright file in
+# Debian's machine-readable form naming it.
+deb_licence() {
+    cmp "$root/LICENSE" /usr/share/common-licenses/GPL-3 || return 1
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/brelvox/copyright >"$work/copyright" || return 1
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/copyright" &&
+        grep -qx 'License: GPL-3+' "$work/copyright" &&
+        grep -q 'either version 3 of the License, or$' "$work/copyright" || { cat "$work/copyright"; return 1; }
+}
+
+deb_lintian() {
+    lintian --fail-on warning "$deb" 2>&1 | grep -v 'running with root privileges'
+    return "${PIPESTATUS[0]}"
+}
 
 deb_install() {
     local target="$work/deb-root"
@@ -78,7 +100,18 @@ deb_install() {
     dpkg --root="$target" -s brelvox | grep -qx 'Status: install ok unpacked' || { echo "dpkg did not record brelvox"; return 1; }
     loads native "$target/usr/bin/vsthost" "$target/usr/lib/vst/brelvox/brelvox.so" "$kEditorFlags" &&
         loads native "$target/usr/bin/vsthost" "$target/usr/lib/brelvox/brelvox-headless.so" "$kHeadlessFlags" &&
-        lv2_plays "$target/usr/lib/lv2"
+        lv2_plays "$target/usr/lib/lv2" && manual_pages "$target/usr/share/man" &&
+        appstreamcli validate --no-net "$target/usr/share/metainfo/org.example.brelvox.metainfo.xml" >/dev/null
+}
+
+# manual_pages FOLDER: man finds and shows the page of each command there, without a warning.
+manual_pages() {
+    local page shown
+    for page in vsthost brelvox-patch; do
+        shown="$(MANPATH="$1" MANWIDTH=80 man --warnings "$page" 2>"$work/man.txt")" &&
+            grep -q "^${page^^}(1)" <<<"$shown" && [[ ! -s "$work/man.txt" ]] ||
+            { echo "man $page:"; cat "$work/man.txt"; head -5 <<<"$shown"; return 1; }
+    done
 }
 
 # lv2_plays FOLDER: an LV2 host finds the bundle in FOLDER, and the bundle plays the demo phrase.
@@ -93,7 +126,7 @@ zip_install() {
     local zip="$root/build-$1/packages/brelvox-$version-$1.zip" folder="$work/vst-$1" file
     unzip -q "$zip" -d "$folder" || return 1
     [[ "$(ls "$folder" | tr '\n' ' ')" == "brelvox brelvox-headless " ]] || { echo "top level: $(ls "$folder")"; return 1; }
-    for file in brelvox/brelvox.dll brelvox/README.txt brelvox-headless/brelvox-headless.dll; do
+    for file in brelvox/brelvox.dll brelvox/README.txt brelvox/LICENSE.txt brelvox-headless/brelvox-headless.dll; do
         [[ -f "$folder/$file" ]] || { echo "the zip lacks $file"; return 1; }
     done
     if [[ -f "$bank" ]]; then
@@ -105,7 +138,9 @@ zip_install() {
 
 expect "deb-contents" deb_contents
 expect "deb-control-fields" deb_control
-expect "deb-lintian-no-errors" deb_lintian
+expect "deb-has-no-maintainer-scripts" deb_without_scripts
+expect "deb-licence-gpl-3-or-later" deb_licence
+expect "deb-lintian-no-warnings" deb_lintian
 expect "deb-installs-into-a-scratch-root-and-loads" deb_install
 expect "zip-win32-unpacks-and-loads" zip_install win32
 expect "zip-win64-unpacks-and-loads" zip_install win64
