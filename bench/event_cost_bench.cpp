@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "lv2/abi.h"
-#include "lv2/uris.h"
-#include "lv2_shell/port_layout.h"
-#include "vst/abi.h"
+#include "formats/lv2/abi.h"
+#include "formats/lv2/uris.h"
+#include "formats/lv2/port_layout.h"
+#include "formats/vst2/abi.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/page_switcher.h"
-#include "formats/vst2/aeff_editor.h"
+#include "formats/vst2/vst2_editor.h"
 #include "editor/panel.h"
 #include "editor/slider.h"
 #include "patch/parameter_table.h"
@@ -347,7 +347,7 @@ TEST(SynthEditorTest, VoiceCounterStartsAtZeroOnEveryOpen) {
 
 TEST(SynthEditorTest, EditorRegistersWithThePlugin) {
     SynthEditorFixture f(false);
-    EXPECT_EQ(f.plugin->windowEditor(), f.editor);
+    EXPECT_EQ(&static_cast<Vst2Editor*>(f.plugin->getEditor())->editor(), f.editor);
     EXPECT_NE(f.plugin->getAeffect()->flags & effFlagsHasEditor, 0);
     ERect* rect = nullptr;
     EXPECT_TRUE(f.plugin->getEditor()->getRect(&rect));

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/vst2/vst2_editor.h"
 #include "instance/default_bank.h"
 #include "platform/module_path.h"
 #include "util/text_format.h"
@@ -27,9 +26,9 @@ struct ModuleFolder {
 
 }  // namespace
 
-SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEditor)
+SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, Vst2EditorFactory makeEditor)
     : AudioEffectX(audioMaster, kProgramCount, kParamCount), instance(ModuleFolder().path) {
-    if (makeEditor) setEditor(new Vst2Editor(this, makeEditor(editorController)));
+    if (makeEditor) setEditor(makeEditor(this, editorController));
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(kOutputCount);
@@ -42,10 +41,6 @@ SynthPlugin::SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEdit
     }
     refreshEditor();
     updateSampleRate();
-}
-
-WindowEditor* SynthPlugin::windowEditor() const {
-    return editor ? &static_cast<Vst2Editor*>(editor)->editor() : nullptr;
 }
 
 // Processing.

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
-#include "editor/synth_editor_factory.h"
 #include "formats/vst2/audio_effect_x.h"
+#include "formats/vst2/vst2_editor.h"
 #include "instance/instance_editor_controller.h"
 #include "instance/plugin_instance.h"
-
-class Vst2Editor;
 
 // The plug-in object a VST 2 host talks to: maps the host's calls onto the instance, which decides
 // everything, and tells the host what the editor did.
@@ -20,7 +18,7 @@ public:
     static constexpr int kProgramNameLength = kVstMaxProgNameLen - 1;
 
     // makeEditor, when given, makes the plug-in's editor.
-    explicit SynthPlugin(audioMasterCallback audioMaster, EditorFactory makeEditor = nullptr);
+    explicit SynthPlugin(audioMasterCallback audioMaster, Vst2EditorFactory makeEditor = nullptr);
 
     // Processing.
     int32_t processEvents(VstEvents* events) override;
@@ -55,9 +53,8 @@ public:
     int32_t getVendorVersion() override { return kVendorVersion; }
     int32_t canDo(char* text) override;
 
-    // The editor's way in, and the editor itself when there is one.
+    // The editor's way in.
     EditorController& controller() { return editorController; }
-    WindowEditor* windowEditor() const;
     PluginInstance& pluginInstance() { return instance; }
     // The audio thread's engine.
     SynthEngine& engine() { return instance.audioEngine(); }

@@ -5,6 +5,12 @@
 #include "editor/window_editor.h"
 #include "formats/vst2/aeff_editor.h"
 
+class EditorController;
+
+// Makes the editor of the VST 2 plug-in effect, which it edits through controller; a library without an
+// editor gives none.
+using Vst2EditorFactory = AEffEditor* (*)(AudioEffect* effect, EditorController& controller);
+
 // The plug-in's editor behind the VST 2 editor calls.
 class Vst2Editor : public AEffEditor {
 public:

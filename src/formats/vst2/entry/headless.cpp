@@ -1,3 +1,3 @@
 #include "formats/vst2/entry/plugin_editor.h"
 
-EditorFactory pluginEditorFactory() { return nullptr; }
+Vst2EditorFactory pluginEditorFactory() { return nullptr; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/synth_editor_factory.h"
+#include "formats/vst2/vst2_editor.h"
 
 // The editor this plug-in library gives its plug-ins: each library links one definition.
-EditorFactory pluginEditorFactory();
+Vst2EditorFactory pluginEditorFactory();
