@@ -1,13 +1,13 @@
 // bankgen BANK: writes a bank whose programs all differ in name and values, and prints what a host
 // should then see: every program's name and program 0's host parameter values.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "patch/bank_file.h"
 #include "patch/parameter_table.h"
 #include "patch/program_store.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     const int32_t size = writeBank(nullptr, *store);
     auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
     writeBank(bytes.get(), *store);
-    std::ofstream file(argv[1], std::ios::binary);
-    if (!file.write(reinterpret_cast<const char*>(bytes.get()), size) || !file.flush()) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    const std::string reason = replaceFile(argv[1], {bytesOf(bytes.get(), static_cast<size_t>(size))});
+    if (!reason.empty()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[1], reason.c_str());
         return 1;
     }
     for (int index = 0; index < kProgramParamCount; ++index) {

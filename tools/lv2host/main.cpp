@@ -86,8 +86,9 @@ int render(const Arguments& args) {
             interleaved.push_back(right[static_cast<size_t>(i)]);
         }
     }
-    if (!writeFloatWav(args.text("out", ""), interleaved, static_cast<int>(rate))) {
-        std::fprintf(stderr, "cannot write %s\n", args.text("out", "").c_str());
+    const std::string reason = writeFloatWav(args.text("out", ""), interleaved, static_cast<int>(rate));
+    if (!reason.empty()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", args.text("out", "").c_str(), reason.c_str());
         return 1;
     }
     std::printf("rendered %lld frames, playing program %d\n", static_cast<long long>(total),

@@ -17,6 +17,7 @@
 #include "patch/parameter_table.h"
 #include "patch/patch_text.h"
 #include "patch/program_store.h"
+#include "platform/file_replace.h"
 #include "util/product_identity.h"
 
 namespace {
@@ -229,9 +230,9 @@ bool readPrograms(const std::string& path, ProgramStore& store) {
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    return static_cast<bool>(file);
+    const std::string reason = replaceFile(path.c_str(), {bytesOf(text.data(), text.size())});
+    if (!reason.empty()) std::fprintf(stderr, "lv2ttl: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    return reason.empty();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // brelvox-patch dump FILE [-o TEXT] | build TEXT -o FILE: converts instrument (.mkzi) and bank (.mkzb)
 // files to patch text and back, through the plug-in's own readers and writers.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "patch/patch_text.h"
 #include "patch/program_store.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -53,17 +56,27 @@ void refuseRead(const char* path, int32_t status, bool isBank) {
                  statusWords(status, isBank).c_str());
 }
 
-// Writes beside path first, so that a failure neither creates nor truncates path itself.
+// The file is replaced whole or not at all.
 bool writeReplacing(const char* path, const uint8_t* bytes, uint32_t size) {
-    const std::string partial = std::string(path) + ".partial";
-    std::error_code error;
-    if (writeWholeFile(bytes, partial.c_str(), size) == 0) {
-        std::filesystem::rename(partial, path, error);
-        if (!error) return true;
-    }
-    std::filesystem::remove(partial, error);
-    std::fprintf(stderr, "%s: cannot write\n", path);
+    const std::string reason = replaceFile(path, {bytesOf(bytes, size)});
+    if (reason.empty()) return true;
+    std::fprintf(stderr, "%s: cannot write: %s\n", path, reason.c_str());
     return false;
+}
+
+// Writing over the file being read would lose it when anything goes wrong.
+bool namesTheInput(const char* input, const char* output) {
+    std::error_code error;
+    if (std::string_view(input) == "-" || !std::filesystem::exists(output, error)) return false;
+    if (!std::filesystem::equivalent(input, output, error)) return false;
+    std::fprintf(stderr, "%s: the output names the input %s\n", output, input);
+    return true;
+}
+
+bool writeStandardOutput(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) std::fprintf(stderr, "cannot write the standard output: %s\n", std::strerror(errno));
+    return written;
 }
 
 // The whole file as the plug-in's instrument or bank load sees it; program 0 holds an instrument.
@@ -80,6 +93,7 @@ int32_t readPatch(const char* path, bool& isBank, ProgramStore& store) {
 }
 
 int dump(const char* path, const char* output) {
+    if (output != nullptr && namesTheInput(path, output)) return kUsage;
     auto store = std::make_unique<ProgramStore>();
     bool isBank = false;
     const int32_t status = readPatch(path, isBank, *store);
@@ -90,13 +104,22 @@ int dump(const char* path, const char* output) {
     std::string text;
     const int count = isBank ? kProgramCount : 1;
     for (int n = 0; n < count; ++n) text += (n == 0 ? "" : "\n") + programText(*store, n);
-    if (output == nullptr) return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : kRefused;
+    if (output == nullptr) return writeStandardOutput(text) ? 0 : kRefused;
     return writeReplacing(output, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()))
                ? 0
                : kRefused;
 }
 
+bool readStandardInput(std::string& text) {
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+    return std::ferror(stdin) == 0;
+}
+
+// "-" names the standard input.
 bool readText(const char* path, std::string& text) {
+    if (std::string_view(path) == "-") return readStandardInput(text);
     FileBytes bytes;
     const FileRead read = readWholeFile(path, bytes);
     if (read == FileRead::done) text.assign(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
@@ -130,9 +153,10 @@ int build(const char* textPath, const char* output) {
         std::fprintf(stderr, "%s: the output must end in .mkzi or .mkzb\n", output);
         return kUsage;
     }
+    if (namesTheInput(textPath, output)) return kUsage;
     std::string text;
     if (!readText(textPath, text)) {
-        std::fprintf(stderr, "%s: cannot read\n", textPath);
+        std::fprintf(stderr, "%s: cannot read: %s\n", textPath, errno != 0 ? std::strerror(errno) : "empty");
         return kRefused;
     }
     auto store = std::make_unique<ProgramStore>();
@@ -156,9 +180,10 @@ int build(const char* textPath, const char* output) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: brelvox-patch dump FILE [-o TEXT]\n"
-                 "       brelvox-patch build TEXT -o FILE   (FILE ending in .mkzi or .mkzb)\n");
+    std::fprintf(
+        stderr,
+        "usage: brelvox-patch dump FILE [-o TEXT]\n"
+        "       brelvox-patch build TEXT -o FILE   (FILE ending in .mkzi or .mkzb; TEXT - is the standard input)\n");
     return kUsage;
 }
 

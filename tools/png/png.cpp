@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_replace.h"
+
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -164,11 +166,8 @@ bool decodePng(const std::vector<uint8_t>& bytes, RgbImage& image) {
 }
 
 bool writePngFile(const char* path, const RgbImage& image) {
-    std::vector<uint8_t> bytes = encodePng(image);
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    const std::vector<uint8_t> bytes = encodePng(image);
+    return replaceFile(path, {bytes}).empty();
 }
 
 bool readPngFile(const char* path, RgbImage& image) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "file_bytes.h"
 
 namespace {
 
@@ -46,11 +47,9 @@ bool parseLine(const std::string& line, ScriptEvent& event) {
 }  // namespace
 
 bool readEventScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    std::istringstream file(std::string(bytes.begin(), bytes.end()));
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         line = line.substr(0, line.find('#'));

@@ -3,14 +3,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bank_folder.h"
 #include "commands.h"
 #include "event_script.h"
+#include "file_bytes.h"
 #include "host_callback.h"
 #include "midi_file.h"
 #include "midi_timeline.h"
@@ -21,9 +23,18 @@ namespace {
 
 // The most frames a float WAV file can hold: its sizes are 32-bit and each frame takes 8 bytes.
 constexpr int64_t kMaxWavFrames = (UINT32_MAX - 64) / 8;
+// The longest render made unless --max-seconds allows more: a file that asks for hours is refused before the
+// memory for it is taken.
+constexpr double kDefaultMaxSeconds = 3600;
 // Renders shorter than this show no progress.
 constexpr double kQuietSeconds = 1.0;
 constexpr double kProgressInterval = 0.5;
+
+// Whether both paths name one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::exists(b, error) && std::filesystem::equivalent(a, b, error);
+}
 
 struct RenderResult {
     std::vector<float> interleaved;
@@ -115,14 +126,13 @@ bool readMidiOption(const Arguments& args, float rate, std::vector<ScriptEvent>&
         std::fprintf(stderr, "render --midi needs a whole --rate of at most %u\n", kMaxMidiSampleRate);
         return false;
     }
-    std::ifstream stream(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (!stream.is_open() || stream.bad()) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(path, bytes, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     MidiFile file;
-    std::string error;
     if (!parseMidiFile(bytes, file, error)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return false;
@@ -144,7 +154,7 @@ bool readMidiOption(const Arguments& args, float rate, std::vector<ScriptEvent>&
 
 int renderCommand(const Arguments& args) {
     if (!checkOptions(args, {"events", "midi", "out", "rate", "block", "frames", "tail", "program", "bank", "replacing",
-                             "accumulate", "prefill", "file-order", "empty-block-before"}))
+                             "accumulate", "prefill", "file-order", "empty-block-before", "max-seconds"}))
         return 2;
     const std::string outPath = args.text("out", "");
     if (outPath.empty() || (args.has("replacing") && args.has("accumulate")) ||
@@ -152,6 +162,16 @@ int renderCommand(const Arguments& args) {
         std::fprintf(stderr,
                      "render needs --out, at most one of --replacing and --accumulate and at most one of "
                      "--events and --midi\n");
+        return 2;
+    }
+    for (const char* input : {"events", "midi", "bank"}) {
+        if (args.has(input) && sameFile(args.text(input, ""), outPath)) {
+            std::fprintf(stderr, "render --out %s names the --%s file\n", outPath.c_str(), input);
+            return 2;
+        }
+    }
+    if (!args.positional().empty() && sameFile(args.positional()[0], outPath)) {
+        std::fprintf(stderr, "render --out %s names the plug-in\n", outPath.c_str());
         return 2;
     }
     const auto rate = static_cast<float>(args.number("rate", 48000));
@@ -172,6 +192,12 @@ int renderCommand(const Arguments& args) {
     const double length = args.number("frames", static_cast<double>(lastFrame) + tail * static_cast<double>(rate));
     if (!(length >= 0 && length <= static_cast<double>(kMaxWavFrames))) {
         std::fprintf(stderr, "render needs 0 to %lld frames\n", static_cast<long long>(kMaxWavFrames));
+        return 2;
+    }
+    const double maxSeconds = args.number("max-seconds", kDefaultMaxSeconds);
+    if (!(length <= maxSeconds * static_cast<double>(rate))) {
+        std::fprintf(stderr, "render of %.1f s is longer than the limit of %.1f s; --max-seconds S raises it\n",
+                     length / static_cast<double>(rate), maxSeconds);
         return 2;
     }
     const auto total = static_cast<int64_t>(length);
@@ -214,8 +240,9 @@ int renderCommand(const Arguments& args) {
                result);
     }
     plugin.close();
-    if (!writeFloatWav(outPath, result.interleaved, static_cast<int>(rate))) {
-        std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
+    const std::string reason = writeFloatWav(outPath, result.interleaved, static_cast<int>(rate));
+    if (!reason.empty()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", outPath.c_str(), reason.c_str());
         return 1;
     }
     std::printf("rendered %lld frames with %s, peak %.6f, non-zero samples %zu\n", static_cast<long long>(total),

@@ -1,7 +1,8 @@
 #include "wav_file.h"
 
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void putTag(std::vector<uint8_t>& bytes, const char* tag) { bytes.insert(bytes.e
 
 }  // namespace
 
-bool writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int sampleRate) {
+std::string writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int sampleRate) {
     const uint32_t dataSize = static_cast<uint32_t>(interleaved.size() * sizeof(float));
     const uint16_t blockAlign = kChannels * kBitsPerSample / 8;
     std::vector<uint8_t> header;
@@ -44,12 +45,6 @@ bool writeFloatWav(const std::string& path, const std::vector<float>& interleave
     put32(header, static_cast<uint32_t>(interleaved.size() / kChannels));
     putTag(header, "data");
     put32(header, dataSize);
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
     // The samples are written in the host's byte order, which is little-endian on every target.
-    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                   std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), file) == interleaved.size();
-    written = std::fclose(file) == 0 && written;
-    return written;
+    return replaceFile(path.c_str(), {header, bytesOf(interleaved.data(), interleaved.size() * sizeof(float))});
 }
