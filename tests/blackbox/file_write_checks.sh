@@ -2,7 +2,9 @@
 # The tools write files whole or not at all: a write that fails (a full disk, here a file size limit)
 # leaves the target as it was and no temporary file beside it, and says why; an output that names an
 # input is refused; a dump to a full stream fails with a message; a render longer than the limit is
-# refused before it starts; a folder given as --midi is refused with the reason.
+# refused before it starts; a folder given as --midi is refused with the reason. The WAV files of both
+# hosts read without a warning in sox, and wavcheck reads them and the older form without the format's
+# extension size.
 # usage: file_write_checks.sh VSTHOST PLUGIN LV2HOST LV2-BUNDLE BRELVOX-PATCH WAVCHECK WORKDIR
 set -u
 usage="usage: file_write_checks.sh VSTHOST PLUGIN LV2HOST LV2-BUNDLE BRELVOX-PATCH WAVCHECK WORKDIR"
@@ -100,6 +102,25 @@ render_longer_than_the_limit() {
         "$vsthost" render "$plugin" --events "$work/notes.txt" --max-seconds 2 --out "$work/long.wav" >/dev/null
 }
 
+le32() { printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+
+# quiet COMMAND...: succeeds and prints nothing on stderr.
+quiet() {
+    "$@" >/dev/null 2>"$work/stderr.txt" && [[ ! -s "$work/stderr.txt" ]] || { echo "$*:"; cat "$work/stderr.txt"; return 1; }
+}
+
+wav_reads_without_warnings() {
+    "$vsthost" render "$plugin" --events "$work/notes.txt" --out "$work/vst.wav" >/dev/null &&
+        "$lv2host" render "$bundle" --events "$work/notes.txt" --out "$work/lv2.wav" >/dev/null &&
+        quiet soxi "$work/vst.wav" && quiet sox --i "$work/lv2.wav" && quiet sox "$work/vst.wav" -n || return 1
+    # The older form: a format chunk of 16 bytes, without the extension size.
+    local size
+    size=$(stat -c %s "$work/vst.wav")
+    { printf 'RIFF'; le32 $((size - 10)); printf 'WAVEfmt '; le32 16; tail -c +21 "$work/vst.wav" | head -c 16
+      tail -c +39 "$work/vst.wav"; } >"$work/old.wav"
+    "$wavcheck" same "$work/vst.wav" "$work/old.wav" >/dev/null && "$wavcheck" sounds "$work/lv2.wav" >/dev/null
+}
+
 check patch-full-disk patch_full_disk
 check patch-dump-to-full-stream patch_dump_to_full_stream
 check patch-output-names-input patch_output_names_input
@@ -109,6 +130,7 @@ check lv2-render-full-disk lv2_render_full_disk
 check render-out-names-input render_out_names_input
 check render-midi-folder render_midi_folder
 check render-longer-than-the-limit render_longer_than_the_limit
+check wav-reads-without-warnings wav_reads_without_warnings
 
 echo "file writes: $failures failure(s)"
 [[ $failures -eq 0 ]]

@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t kFormatIeeeFloat = 3;
 constexpr uint16_t kChannels = 2;
 constexpr uint16_t kBitsPerSample = 32;
+constexpr uint32_t kFormatSize = 18;
 
 void put16(std::vector<uint8_t>& bytes, uint16_t value) {
     bytes.push_back(value & 0xFF);
@@ -29,16 +30,18 @@ std::string writeFloatWav(const std::string& path, const std::vector<float>& int
     const uint16_t blockAlign = kChannels * kBitsPerSample / 8;
     std::vector<uint8_t> header;
     putTag(header, "RIFF");
-    put32(header, 4 + 8 + 16 + 8 + 4 + 8 + dataSize);
+    put32(header, 4 + 8 + kFormatSize + 8 + 4 + 8 + dataSize);
     putTag(header, "WAVE");
+    // A format other than integer PCM carries the size of its extension, here none.
     putTag(header, "fmt ");
-    put32(header, 16);
+    put32(header, kFormatSize);
     put16(header, kFormatIeeeFloat);
     put16(header, kChannels);
     put32(header, static_cast<uint32_t>(sampleRate));
     put32(header, static_cast<uint32_t>(sampleRate) * blockAlign);
     put16(header, blockAlign);
     put16(header, kBitsPerSample);
+    put16(header, 0);
     // Readers of float files expect the frame count in a fact chunk.
     putTag(header, "fact");
     put32(header, 4);
