@@ -63,14 +63,14 @@ inline int32_t cutoffIndex(Voice& v, const SourceValues& s, ReachOfCutoff reach)
 // Modes of the filter stages fixed by the caller, or read from the voice.
 constexpr int kVoiceMode = -1;
 
-// Two passes of the state-variable filter at coefficient f. The stages take a voice or a copy of its filter and
-// shaper fields (SignalStages) that can stay in registers over a stretch of frames.
-// Twin of filterStep<kFilterLow>: SignalLanes::filterPass, bound by FullChainOutputs.MatchTheFrameByFrameStages.
-template <int kMode = kVoiceMode, typename Stages>
-inline int32_t filterStep(Stages& v, int32_t input, int32_t f) {
+// Two passes of the state-variable filter at coefficient f. The stages take a voice, a copy of its filter and
+// shaper fields (SignalStages) that can stay in registers over a stretch of frames, or four voices' fields in
+// lanes (LaneStages), whose values are LaneValues (dsp/lane_value.h).
+template <int kMode = kVoiceMode, typename Stages, typename Value>
+inline Value filterStep(Stages& v, Value input, Value f) {
     v.filterBand = clampSym(v.filterBand, kFilterBandLimit);
     for (int pass = 0; pass < 2; ++pass) {
-        const int32_t g = mulQ31(v.filterBand, v.resonance);
+        const auto g = mulQ31(v.filterBand, v.resonance);
         v.filterHigh = input - v.filterLow - g;
         v.filterBand += mulHi(v.filterHigh << 2, f);
         v.filterLow += mulHi(v.filterBand << 2, f);
@@ -84,14 +84,13 @@ inline int32_t filterStep(Stages& v, int32_t input, int32_t f) {
 }
 
 // One pass of the waveshaper's own filter; its mode sits in bits 2-3 of `shaperMode`.
-// Twin of shaperFilterStep<3>: SignalLanes::shaperFilter, bound by FullChainOutputs.MatchTheFrameByFrameStages.
-template <int kMode = kVoiceMode, typename Stages>
-inline int32_t shaperFilterStep(Stages& v, int32_t input) {
+template <int kMode = kVoiceMode, typename Stages, typename Value>
+inline Value shaperFilterStep(Stages& v, Value input) {
     v.shaperBand = clampSym(v.shaperBand, kShaperBandLimit);
-    const int32_t g = mulQ31(v.shaperBand, v.shaperResonance);
+    const auto g = mulQ31(v.shaperBand, v.shaperResonance);
     v.shaperHigh = input - v.shaperLow - g;
-    v.shaperBand += mulQ31(2 * v.shaperHigh, v.shaperCoef);
-    v.shaperLow += mulQ31(2 * v.shaperBand, v.shaperCoef);
+    v.shaperBand += mulQ31(v.shaperHigh << 1, v.shaperCoef);
+    v.shaperLow += mulQ31(v.shaperBand << 1, v.shaperCoef);
     switch (kMode == kVoiceMode ? v.shaperMode >> 2 : kMode) {
     case 1: return v.shaperLow;
     case 2: return v.shaperHigh;

@@ -16,3 +16,6 @@ inline int32_t onesAbs(int32_t x) { return x ^ (x >> 31); }
 
 // a limited to [-b, b] for b > 0 (negative values inside the range come back one higher).
 inline int32_t clampSym(int32_t a, int32_t b) { return (onesAbs(a + b) - onesAbs(a - b)) / 2; }
+
+// x, or 0 where x < 0.
+inline int32_t zeroIfNegative(int32_t x) { return x < 0 ? 0 : x; }

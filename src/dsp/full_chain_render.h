@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "dsp/filter.h"
 #include "dsp/fixed_point_lanes.h"
+#include "dsp/lane_value.h"
 #include "dsp/voice_render.h"
 
 namespace full_chain {
@@ -91,70 +95,60 @@ inline void renderSignalStages(Voice* const voices[kCount], const ControlFrames*
     for (int n = 0; n < kCount; ++n) stages[n].store(*voices[n]);
 }
 
-// Four voices' filter, shaper and shaper filter fields in SSE2 lanes, for a stretch that runs kLowShapedBand.
-struct SignalLanes {
-    lanes::Lanes filterHigh, filterBand, filterLow, resonance;
-    lanes::Lanes shaperHigh, shaperBand, shaperLow, shaperCoef, shaperResonance;
-    lanes::Lanes shaperDepth, shaperLimit, shaperDc, shaperOffset;
+// renderSignalStages for the filter alone, in each of its modes; indexed by the mode (kFilterNone runs nothing).
+template <int kCount, std::size_t... kModes>
+constexpr auto filterOnlyStages(std::index_sequence<kModes...>) {
+    return std::array{&renderSignalStages<StagePlan{static_cast<int>(kModes), StagePlan::kShaperOff, 0, 0}, kCount>...};
+}
+template <int kCount>
+inline constexpr auto kFilterOnlyStages = filterOnlyStages<kCount>(std::make_index_sequence<kFilterNotch + 1>());
 
-    // The lanes' multiplications take these factors as non-negative.
-    static bool fits(const Voice& v) {
-        return v.resonance >= 0 && v.shaperCoef >= 0 && v.shaperResonance >= 0 && v.shaperDepth >= 0;
+// Four voices' filter, shaper and shaper filter fields in SSE2 lanes, for filterStep, shape and shaperFilterStep
+// written over the value type; the voices share their stages' modes.
+struct LaneStages {
+    LaneValue filterHigh, filterBand, filterLow;
+    NonNegativeLaneValue resonance;
+    uint8_t filterMode;
+    LaneValue shaperHigh, shaperBand, shaperLow;
+    NonNegativeLaneValue shaperCoef, shaperResonance, shaperDepth;
+    int32_t shaperMode;
+    LaneValue shaperLimit, shaperDc;
+
+    // The products by these factors take them as non-negative, and the modes are one for all four.
+    static bool fits(Voice* const voices[4]) {
+        const Voice& first = *voices[0];
+        for (int n = 0; n < 4; ++n) {
+            const Voice& v = *voices[n];
+            if (v.resonance < 0 || v.shaperCoef < 0 || v.shaperResonance < 0 || v.shaperDepth < 0 ||
+                v.filterMode != first.filterMode || v.shaperMode != first.shaperMode ||
+                (v.shaperDepth != 0) != (first.shaperDepth != 0) || (v.shaperLimit != 0) != (first.shaperLimit != 0))
+                return false;
+        }
+        return true;
     }
     void load(Voice* const voices[4]) {
         auto lanesOf = [&](int32_t Voice::*field) {
             return _mm_set_epi32(voices[3]->*field, voices[2]->*field, voices[1]->*field, voices[0]->*field);
         };
-        filterHigh = lanesOf(&Voice::filterHigh), filterBand = lanesOf(&Voice::filterBand);
-        filterLow = lanesOf(&Voice::filterLow), resonance = lanesOf(&Voice::resonance);
-        shaperHigh = lanesOf(&Voice::shaperHigh), shaperBand = lanesOf(&Voice::shaperBand);
-        shaperLow = lanesOf(&Voice::shaperLow), shaperCoef = lanesOf(&Voice::shaperCoef);
-        shaperResonance = lanesOf(&Voice::shaperResonance), shaperDepth = lanesOf(&Voice::shaperDepth);
-        shaperLimit = lanesOf(&Voice::shaperLimit), shaperDc = lanesOf(&Voice::shaperDc);
-        shaperOffset = lanes::sub(lanes::splat(0x1FFFFFF), _mm_srai_epi32(shaperDepth, 6));
+        filterHigh = {lanesOf(&Voice::filterHigh)}, filterBand = {lanesOf(&Voice::filterBand)};
+        filterLow = {lanesOf(&Voice::filterLow)}, resonance = {lanesOf(&Voice::resonance)};
+        filterMode = voices[0]->filterMode;
+        shaperHigh = {lanesOf(&Voice::shaperHigh)}, shaperBand = {lanesOf(&Voice::shaperBand)};
+        shaperLow = {lanesOf(&Voice::shaperLow)}, shaperCoef = {lanesOf(&Voice::shaperCoef)};
+        shaperResonance = {lanesOf(&Voice::shaperResonance)}, shaperDepth = {lanesOf(&Voice::shaperDepth)};
+        shaperMode = voices[0]->shaperMode;
+        shaperLimit = {lanesOf(&Voice::shaperLimit)}, shaperDc = {lanesOf(&Voice::shaperDc)};
     }
     void store(Voice* const voices[4]) const {
-        auto store = [&](int32_t Voice::*field, lanes::Lanes x) {
+        auto store = [&](int32_t Voice::*field, LaneValue x) {
             alignas(16) int32_t values[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(values), x);
+            _mm_store_si128(reinterpret_cast<__m128i*>(values), x.v);
             for (int n = 0; n < 4; ++n) voices[n]->*field = values[n];
         };
         store(&Voice::filterHigh, filterHigh), store(&Voice::filterBand, filterBand);
         store(&Voice::filterLow, filterLow), store(&Voice::shaperHigh, shaperHigh);
         store(&Voice::shaperBand, shaperBand), store(&Voice::shaperLow, shaperLow);
         store(&Voice::shaperDc, shaperDc);
-    }
-
-    // filterStep<kFilterLow> in every lane: the clamp, then each of the two passes.
-    // Twin: filterStep<kFilterLow> (filter.h), bound by FullChainOutputs.MatchTheFrameByFrameStages.
-    void clampFilterBand() { filterBand = lanes::clampSym(filterBand, lanes::splat(kFilterBandLimit)); }
-    void filterPass(lanes::Lanes s, lanes::Lanes f) {
-        using namespace lanes;
-        const Lanes g = mulQ31ByNonNegative(filterBand, resonance);
-        filterHigh = sub(sub(s, filterLow), g);
-        filterBand = add(filterBand, mulHi(twice(twice(filterHigh)), f));
-        filterLow = add(filterLow, mulHi(twice(twice(filterBand)), f));
-    }
-    // shape<0, 1> in every lane.
-    // Twin: voice_render::shape<0, 1>, bound by FullChainOutputs.MatchTheFrameByFrameStages.
-    lanes::Lanes shape(lanes::Lanes s) {
-        using namespace lanes;
-        Lanes x = sub(s, shaperDc);
-        shaperDc = add(shaperDc, mulQ31ByNonNegative(x, splat(0x1FFFFFF)));
-        x = clampSym(x, shaperLimit);
-        const Lanes g = add(mulQ31ByNonNegative(sub(splat(0x3FFFFFF), onesAbs(x)), shaperDepth), shaperOffset);
-        return add(_mm_slli_epi32(mulQ31(x, g), 6), shaperDc);
-    }
-    // shaperFilterStep<3> in every lane.
-    // Twin: shaperFilterStep<3> (filter.h), bound by FullChainOutputs.MatchTheFrameByFrameStages.
-    lanes::Lanes shaperFilter(lanes::Lanes s) {
-        using namespace lanes;
-        shaperBand = clampSym(shaperBand, splat(kShaperBandLimit));
-        const Lanes g = mulQ31ByNonNegative(shaperBand, shaperResonance);
-        shaperHigh = sub(sub(s, shaperLow), g);
-        shaperBand = add(shaperBand, mulQ31ByNonNegative(twice(shaperHigh), shaperCoef));
-        shaperLow = add(shaperLow, mulQ31ByNonNegative(twice(shaperBand), shaperCoef));
-        return shaperBand;
     }
 };
 
@@ -184,39 +178,73 @@ inline void scatterLanes(lanes::Lanes* columns, int32_t* const rows[4], int32_t 
     }
 }
 
-// kLowShapedBand's stages of frames from..to of four voices in lanes, in place. Each frame's filter passes run
-// beside the previous frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps
-// only work that lies close together in the program.
-inline void renderSignalLanes(Voice* const voices[4], const ControlFrames* controls, int32_t (*signal)[kStretch],
-                              int32_t from, int32_t to) {
+// The stages a lane render fixes at compile time: whether the filter runs, the shaper's curve (with 0 split
+// by whether it limits), and whether the shaper filter runs. The filters' modes are read from the stages.
+struct LanePlan {
+    static constexpr int kLimitedParabolic = 5;
+    static constexpr int kCurves = 6;  // 0 to 3, StagePlan::kShaperOff and kLimitedParabolic
+    static constexpr int kNoStage = StagePlan::kShaperOff * 2;
+    bool filter;
+    int curve;
+    bool shaperFilter;
+
+    static constexpr LanePlan at(int index) {
+        return {index / (2 * kCurves) != 0, index / 2 % kCurves, index % 2 != 0};
+    }
+    static int indexOf(const Voice& v) {
+        int curve = v.shaperDepth != 0 ? v.shaperMode & 3 : StagePlan::kShaperOff;
+        if (curve == 0 && v.shaperLimit != 0) curve = kLimitedParabolic;
+        return ((v.filterMode != kFilterNone) * kCurves + curve) * 2 + (v.shaperMode >> 2 != 0);
+    }
+};
+constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
+
+// The stages of frames from..to of four voices in lanes, in place. Each frame's filter runs beside the previous
+// frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps only work that lies
+// close together in the program.
+template <int kPlanIndex>
+void renderSignalLanes(Voice* const voices[4], const ControlFrames* controls, int32_t (*signal)[kStretch], int32_t from,
+                       int32_t to) {
+    constexpr LanePlan kPlan = LanePlan::at(kPlanIndex);
     if (from >= to) return;
     alignas(16) lanes::Lanes frames[kStretch], coefficients[kStretch];
     int32_t* const rows[4] = {signal[0], signal[1], signal[2], signal[3]};
-    const int32_t* const coefficientRows[4] = {controls[0].cutoffCoefficient, controls[1].cutoffCoefficient,
-                                               controls[2].cutoffCoefficient, controls[3].cutoffCoefficient};
     gatherLanes(rows, frames, from, to);
-    gatherLanes(coefficientRows, coefficients, from, to);
-    SignalLanes st;
-    st.load(voices);
-    auto filter = [&](int32_t i) {
-        st.clampFilterBand();
-        st.filterPass(frames[i], coefficients[i]);
-        st.filterPass(frames[i], coefficients[i]);
-        return st.filterLow;
-    };
-    lanes::Lanes filtered = filter(from);
-    for (int32_t i = from + 1; i < to; ++i) {
-        st.clampFilterBand();
-        st.filterPass(frames[i], coefficients[i]);
-        const lanes::Lanes shaped = st.shape(filtered);
-        st.filterPass(frames[i], coefficients[i]);
-        frames[i - 1] = st.shaperFilter(shaped);
-        filtered = st.filterLow;
+    if (kPlan.filter) {
+        const int32_t* const coefficientRows[4] = {controls[0].cutoffCoefficient, controls[1].cutoffCoefficient,
+                                                   controls[2].cutoffCoefficient, controls[3].cutoffCoefficient};
+        gatherLanes(coefficientRows, coefficients, from, to);
     }
-    frames[to - 1] = st.shaperFilter(st.shape(filtered));
+    LaneStages st;
+    st.load(voices);
+    auto afterFilter = [&](LaneValue s) {
+        if constexpr (kPlan.curve == LanePlan::kLimitedParabolic) s = voice_render::shape<0, 1>(st, s);
+        else if constexpr (kPlan.curve != StagePlan::kShaperOff) s = voice_render::shape<kPlan.curve, 0>(st, s);
+        if (kPlan.shaperFilter) s = shaperFilterStep(st, s);
+        return s.v;
+    };
+    if (kPlan.filter) {
+        auto filter = [&](int32_t i) { return filterStep(st, LaneValue{frames[i]}, LaneValue{coefficients[i]}); };
+        LaneValue filtered = filter(from);
+        for (int32_t i = from + 1; i < to; ++i) {
+            const LaneValue next = filter(i);
+            frames[i - 1] = afterFilter(filtered);
+            filtered = next;
+        }
+        frames[to - 1] = afterFilter(filtered);
+    } else {
+        for (int32_t i = from; i < to; ++i) frames[i] = afterFilter(LaneValue{frames[i]});
+    }
     st.store(voices);
     scatterLanes(frames, rows, from, to);
 }
+
+template <std::size_t... kPlans>
+constexpr auto signalLaneRenderers(std::index_sequence<kPlans...>) {
+    return std::array{&renderSignalLanes<static_cast<int>(kPlans)>...};
+}
+// Indexed by LanePlan::indexOf.
+inline constexpr auto kSignalLaneRenderers = signalLaneRenderers(std::make_index_sequence<kLanePlans>());
 
 // The amplitude and pan stages of one voice's frames from..to.
 // Twin of its lanes: voice_render::panAt, bound by FullChainOutputs.MatchTheFrameByFrameStages.
@@ -261,14 +289,26 @@ template <int kCount>
 [[gnu::noinline]] void renderOutputs(Voice* const voices[kCount], const ControlFrames* controls,
                                      int32_t (*signal)[kStretch], int32_t (*const output[kCount])[2], int32_t from,
                                      int32_t to) {
-    bool planned = true, fitsLanes = kCount == 4;
+    // A filter alone is one long chain of dependencies per voice, which the lanes would join into one: the voices
+    // side by side in registers overlap better.
+    int filterOnly = voices[0]->filterMode;
     for (int n = 0; n < kCount; ++n) {
-        planned = planned && kLowShapedBand.matches(*voices[n]);
-        fitsLanes = fitsLanes && SignalLanes::fits(*voices[n]);
+        const Voice& v = *voices[n];
+        if (v.filterMode != voices[0]->filterMode || v.filterMode > kFilterNotch || v.shaperDepth != 0 ||
+            v.shaperMode >> 2 != 0)
+            filterOnly = kFilterNone;
     }
-    if constexpr (kCount == 4)
-        if (planned && fitsLanes) renderSignalLanes(voices, controls, signal, from, to);
-    if (!(planned && fitsLanes)) {
+    bool inLanes = false;
+    if constexpr (kCount == 4) inLanes = filterOnly == kFilterNone && LaneStages::fits(voices);
+    if (filterOnly != kFilterNone) {
+        kFilterOnlyStages<kCount>[filterOnly](voices, controls, signal, from, to);
+    } else if (inLanes) {
+        // Nothing to do where no stage runs.
+        const int plan = LanePlan::indexOf(*voices[0]);
+        if (plan != LanePlan::kNoStage) kSignalLaneRenderers[plan](voices, controls, signal, from, to);
+    } else {
+        bool planned = true;
+        for (int n = 0; n < kCount; ++n) planned = planned && kLowShapedBand.matches(*voices[n]);
         if (planned) renderSignalStages<kLowShapedBand, kCount>(voices, controls, signal, from, to);
         else renderSignalStages<kAnyStages, kCount>(voices, controls, signal, from, to);
     }

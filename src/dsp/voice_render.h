@@ -156,33 +156,34 @@ inline void preparePlainChain(Voice& v, const RateTables& tables) {
 }
 
 // The curve works on the signal minus a slow average that is added back afterwards. A caller that knows the
-// curve, and for curve 0 whether it limits, passes them.
-// Twin of shape<0, 1>: full_chain::SignalLanes::shape, bound by FullChainOutputs.MatchTheFrameByFrameStages.
-template <int kCurve = kVoiceMode, int kLimit = kVoiceMode, typename Stages>
-inline int32_t shape(Stages& v, int32_t s) {
-    const int32_t depth = v.shaperDepth;
+// curve, and for curve 0 whether it limits, passes them. Written over the value type, as filterStep is.
+template <int kCurve = kVoiceMode, int kLimit = kVoiceMode, typename Stages, typename Value>
+inline Value shape(Stages& v, Value s) {
+    const auto depth = v.shaperDepth;
     const int curve = kCurve == kVoiceMode ? v.shaperMode & 3 : kCurve;
+    bool limits;
+    if constexpr (kLimit == kVoiceMode) limits = v.shaperLimit != 0;
+    else limits = kLimit != 0;
     switch (curve) {
     case 0: {
-        int32_t x = s - v.shaperDc;
+        Value x = s - v.shaperDc;
         v.shaperDc += mulQ31(x, 0x1FFFFFF);
-        if (kLimit == kVoiceMode ? v.shaperLimit != 0 : kLimit != 0) x = clampSym(x, v.shaperLimit);
-        const int32_t g = mulQ31(0x3FFFFFF - onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
+        if (limits) x = clampSym(x, v.shaperLimit);
+        const Value g = mulQ31(0x3FFFFFF - onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
         return (mulQ31(x, g) << 6) + v.shaperDc;
     }
     case 1: {
-        const int32_t x = s - v.shaperDc;
+        const Value x = s - v.shaperDc;
         v.shaperDc += mulQ31(x, 0x1FFFFFF);
-        const int32_t g = mulQ31(onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
+        const Value g = mulQ31(onesAbs(x), depth) + 0x1FFFFFF - (depth >> 6);
         return (mulQ31(x, g) << 6) + v.shaperDc;
     }
     default: {
         // Rectification around an offset that shrinks as the depth grows.
-        const int32_t offset = (0x7FFFFFFF - depth) >> 6;
-        int32_t r = s + offset + 1;
-        if (curve == 2) r = r < 0 ? 0 : r;
-        else r = onesAbs(r);
-        const int32_t x = r - v.shaperDc - offset;
+        const Value offset = (0x7FFFFFFF - depth) >> 6;
+        Value r = s + offset + 1;
+        r = curve == 2 ? zeroIfNegative(r) : onesAbs(r);
+        const Value x = r - v.shaperDc - offset;
         v.shaperDc += mulQ31(x, 0x1FFFFF);
         return x;
     }

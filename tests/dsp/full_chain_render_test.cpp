@@ -22,7 +22,28 @@ struct OutputStageFixture {
     int32_t wide() { return static_cast<int32_t>(random()); }
     int32_t nonNegative() { return static_cast<int32_t>(random() & 0x7FFFFFFF); }
 
-    // Random state over the whole range of each field, so that every wrap and clamp is met.
+    // Modes that voices share, as the voices of one program do.
+    struct SharedModes {
+        uint8_t filterMode;
+        int32_t shaperMode;
+        bool shaping, limiting;
+    };
+    SharedModes sharedModes() {
+        // Now and then a filter alone, which takes a path of its own.
+        const bool filterAlone = random() % 4 == 0;
+        return {static_cast<uint8_t>(random() % 5), filterAlone ? 0 : static_cast<int32_t>(random() % 16),
+                !filterAlone && random() % 4 != 0, random() % 2 != 0};
+    }
+
+    // Random state over the whole range of each field, so that every wrap and clamp is met; with shared modes,
+    // the modes given and factors that the lanes take.
+    void randomise(Voice& v, const SharedModes& modes) {
+        randomise(v, true);
+        v.filterMode = modes.filterMode;
+        v.shaperMode = modes.shaperMode;
+        v.shaperDepth = modes.shaping ? nonNegative() | 1 : 0;
+        v.shaperLimit = modes.limiting ? wide() | 1 : 0;
+    }
     void randomise(Voice& v, bool heavy) {
         v.filterHigh = wide(), v.filterBand = wide(), v.filterLow = wide() >> (random() % 8);
         v.resonance = heavy ? nonNegative() : wide();
@@ -89,12 +110,17 @@ struct OutputStageFixture {
         }
     }
 
+    // heavy: the low-pass, curve 0 and band-pass chain; shared: modes the voices share; else any chains.
+    enum class Chains { heavy, shared, any };
+
     template <int kCount>
-    void run(bool heavy, const char* what) {
+    void run(Chains chains, const char* what) {
         const struct { int32_t from, to; } ranges[] = {{0, full_chain::kStretch}, {3, 250}, {5, 6}, {7, 7}};
         for (const auto& range : ranges) {
+            const SharedModes modes = sharedModes();
             for (int n = 0; n < kCount; ++n) {
-                randomise(voices[n], heavy);
+                if (chains == Chains::shared) randomise(voices[n], modes);
+                else randomise(voices[n], chains == Chains::heavy);
                 copyStages(voices[n], reference[n]);
                 fill(n);
             }
@@ -114,12 +140,15 @@ struct OutputStageFixture {
 
 TEST(FullChainOutputs, MatchTheFrameByFrameStages) {
     OutputStageFixture f;
-    for (int round = 0; round < 20; ++round) {
-        // Four voices of the low-pass, curve 0 and band-pass chain go through the lanes.
-        f.run<4>(true, "four voices of the planned chain");
-        f.run<2>(true, "two voices of the planned chain");
-        f.run<4>(false, "four voices of any chains");
-        f.run<1>(false, "one voice of any chain");
+    for (int round = 0; round < 40; ++round) {
+        // Four voices that share their modes go through the lanes, or side by side for a filter alone.
+        using Chains = OutputStageFixture::Chains;
+        f.run<4>(Chains::shared, "four voices of shared modes");
+        f.run<2>(Chains::shared, "two voices of shared modes");
+        f.run<4>(Chains::heavy, "four voices of the planned chain");
+        f.run<2>(Chains::heavy, "two voices of the planned chain");
+        f.run<4>(Chains::any, "four voices of any chains");
+        f.run<1>(Chains::any, "one voice of any chain");
     }
 }
 
