@@ -333,7 +333,7 @@ bool PluginInstance::restoreState(const uint8_t* data, size_t size) {
 bool PluginInstance::restoreProgram(const uint8_t* data, size_t size) {
     auto read = std::make_unique<ProgramStore>();
     if (data == nullptr || size == 0 || size > UINT32_MAX ||
-        readInstrument(data, static_cast<uint32_t>(size), *read, 0) != 0)
+        readInstrument(data, static_cast<uint32_t>(size), *read, 0, EmptyName::kept) != 0)
         return false;
     {
         std::lock_guard<std::mutex> lock(interfaceMutex);

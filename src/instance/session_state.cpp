@@ -27,8 +27,8 @@ bool readSessionState(const uint8_t* data, size_t size, SessionState& state) {
         return false;
     for (int i = 0; i < kGlobalParamCount; ++i)
         if (data[6 + i] >= parameterSteps(kProgramParamCount + i)) return false;
-    if (loadBankFromMemory(data + kSessionHeaderSize, static_cast<uint32_t>(size - kSessionHeaderSize),
-                           state.programs) != 0)
+    if (loadBankFromMemory(data + kSessionHeaderSize, static_cast<uint32_t>(size - kSessionHeaderSize), state.programs,
+                           EmptyName::kept) != 0)
         return false;
     state.currentProgram = data[5];
     std::memcpy(state.globals, data + 6, kGlobalParamCount);

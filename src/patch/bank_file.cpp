@@ -23,7 +23,7 @@ void writeWord(uint8_t* destination, uint32_t word) {
 
 }  // namespace
 
-int32_t loadBankFromMemory(const uint8_t* data, uint32_t size, ProgramStore& store) {
+int32_t loadBankFromMemory(const uint8_t* data, uint32_t size, ProgramStore& store, EmptyName emptyName) {
     if (size == 0) return kCannotOpen;
     if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return kNotBank;
     if (size <= 4 || data[4] != kVersion) return kBankBadVersion;
@@ -32,7 +32,7 @@ int32_t loadBankFromMemory(const uint8_t* data, uint32_t size, ProgramStore& sto
         const uint32_t left = size > offset ? size - offset : 0;
         if (left < kChunkHeaderSize) return kFaultInFile | n;
         const uint32_t length = (readWord(data + offset + 4) >> 8) + kChunkHeaderSize;
-        if (length > left || readInstrument(data + offset, length, store, n) != 0) return kFaultInFile | n;
+        if (length > left || readInstrument(data + offset, length, store, n, emptyName) != 0) return kFaultInFile | n;
         offset += length;
     }
     return 0;

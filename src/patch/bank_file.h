@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "patch/instrument_file.h"
 #include "patch/patch_file.h"
 
 class FileDialog;
@@ -15,7 +16,8 @@ constexpr int32_t kBankBadVersion = 0x3002;
 
 // Fills programs 127 down to 0 from a bank held in memory, stopping at the first rejected chunk.
 // Reads nothing at or past data + size; takes no lock and does no I/O.
-int32_t loadBankFromMemory(const uint8_t* data, uint32_t size, ProgramStore& store);
+int32_t loadBankFromMemory(const uint8_t* data, uint32_t size, ProgramStore& store,
+                           EmptyName emptyName = EmptyName::unnamed);
 // With no destination returns the size of the bank of all 128 programs; with one writes it and returns 0.
 int32_t writeBank(uint8_t* destination, const ProgramStore& store);
 

@@ -85,7 +85,7 @@ int32_t writeInstrument(uint8_t* destination, const ProgramStore& store, int32_t
     return 0;
 }
 
-int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, int32_t program) {
+int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, int32_t program, EmptyName emptyName) {
     if (size == 0) return kInstrumentNoData;
     if (size < kNameOffset || std::memcmp(data, kMagic, 4) != 0) return kInstrumentNotInstrument;
     const int version = static_cast<int8_t>(data[4]);
@@ -98,7 +98,7 @@ int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, 
     char name[kMaxNameLength + 1];
     copyTextN(name, reinterpret_cast<const char*>(data + kNameOffset), static_cast<uint32_t>(nameLength));
     Program& target = store.program(program);
-    target.setName(nameLength == 0 ? "Unnamed" : name);
+    target.setName(nameLength == 0 && emptyName == EmptyName::unnamed ? "Unnamed" : name);
     if (!known) return kInstrumentBadVersion;
 
     uint8_t values[kProgramParamCount];

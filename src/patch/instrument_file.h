@@ -18,8 +18,13 @@ constexpr uint32_t kMaxChunkSize = 208;
 
 // With no destination returns the chunk size of program; with one writes the chunk and returns 0.
 int32_t writeInstrument(uint8_t* destination, const ProgramStore& store, int32_t program);
+// What a chunk's empty name becomes: "Unnamed", as the plug-in's file loads and program copies give it, or
+// kept empty, where a name must read back as it was written (session state, patch text).
+enum class EmptyName { unnamed, kept };
+
 // Reads one chunk of versions 3 to 7 into program; reads nothing at or past data + size.
-int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, int32_t program);
+int32_t readInstrument(const uint8_t* data, uint32_t size, ProgramStore& store, int32_t program,
+                       EmptyName emptyName = EmptyName::unnamed);
 // Copies name and values of source into destination (taken modulo 128); false for a negative destination.
 bool copyProgram(ProgramStore& store, int32_t source, int32_t destination);
 

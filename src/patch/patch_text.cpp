@@ -1,5 +1,9 @@
 #include "patch/patch_text.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,7 +92,15 @@ bool readNumber(std::string_view text, long& number) {
     return true;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Text from the file as an error shows it: cut to a short prefix, so that a huge line never floods the
+// messages.
+std::string excerpt(std::string_view text) {
+    constexpr size_t kShownBytes = 40;
+    if (text.size() <= kShownBytes) return std::string(text);
+    return std::string(text.substr(0, kShownBytes)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 // The value text that reads back as value: the display text where it names that step alone.
 std::string valueText(const ParameterWords& parameter, int value) {
@@ -125,6 +137,62 @@ int hexDigit(char c) {
     return -1;
 }
 
+// The leading number of a text, as in "00439.99 Hz" or "-050.0%"; false when it has none.
+bool leadingNumber(std::string_view text, double& number) {
+    const std::string copy(trimmed(text).substr(0, 64));
+    char* end = nullptr;
+    number = std::strtod(copy.c_str(), &end);
+    return end != copy.c_str() && std::isfinite(number);
+}
+
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The value texts closest to a text that is none of them: for a number, the steps on either side of it;
+// otherwise the two texts that differ from it least.
+std::string nearestTexts(const ParameterWords& parameter, std::string_view value) {
+    std::vector<int> picks;
+    double wanted = 0;
+    if (leadingNumber(value, wanted)) {
+        int below = -1, above = -1;
+        double belowNumber = 0, aboveNumber = 0;
+        for (int step = 0; step < parameter.steps; ++step) {
+            double number = 0;
+            if (!leadingNumber(parameter.displays[static_cast<size_t>(step)], number)) continue;
+            if (number <= wanted && (below < 0 || number > belowNumber)) below = step, belowNumber = number;
+            if (number >= wanted && (above < 0 || number < aboveNumber)) above = step, aboveNumber = number;
+        }
+        for (const int step : {below, above})
+            if (step >= 0 && std::find(picks.begin(), picks.end(), step) == picks.end()) picks.push_back(step);
+    }
+    if (picks.empty()) {
+        const std::string_view cut = value.substr(0, 64);
+        std::vector<std::pair<size_t, int>> distances;
+        for (int step = 0; step < parameter.steps; ++step)
+            distances.emplace_back(editDistance(cut, parameter.displays[static_cast<size_t>(step)]), step);
+        std::stable_sort(distances.begin(), distances.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < distances.size() && i < 2; ++i) picks.push_back(distances[i].second);
+    }
+    std::string text;
+    for (size_t i = 0; i < picks.size(); ++i) text += (i == 0 ? "" : " or ") + quoted(valueText(parameter, picks[i]));
+    return text;
+}
+
 class PatchTextParser {
 public:
     PatchTextParser(std::string_view name, ProgramStore& programs) : fileName(name), store(programs) {}
@@ -133,6 +201,15 @@ public:
         currentLine = lineNumber;
         line = trimmed(line);
         if (line.empty() || line.front() == '#') return;
+        // A NUL would end a name early, where the escape \x00 is refused.
+        if (line.find('\0') != std::string_view::npos) {
+            fail("the line holds a NUL byte");
+            if (line.starts_with("program")) {
+                inBlock = true;
+                currentProgram = -1;
+            }
+            return;
+        }
         std::string_view rest = line;
         if (takeKeyword(rest, "program")) parseProgramLine(rest);
         else parseParameterLine(line);
@@ -158,7 +235,7 @@ private:
         std::string name;
         if (!readName(rest.substr(quote + 1), name)) return;
         if (number >= kProgramCount) {
-            fail("program " + std::string(trimmed(rest.substr(0, quote))) + " out of range 0 to " +
+            fail("program " + excerpt(trimmed(rest.substr(0, quote))) + " out of range 0 to " +
                  std::to_string(kProgramCount - 1));
             return;
         }
@@ -256,19 +333,20 @@ private:
         long step = 0;
         if (takeKeyword(number, "step") && readNumber(number, step)) {
             if (step < parameter.steps) return static_cast<int>(step);
-            fail("step " + std::string(number) + " out of range 0 to " + std::to_string(parameter.steps - 1) + " of " +
+            fail("step " + excerpt(number) + " out of range 0 to " + std::to_string(parameter.steps - 1) + " of " +
                  parameter.hostName);
             return -1;
         }
         number = value;
         if (takeKeyword(number, "byte") && readNumber(number, step)) {
             if (step <= kMaxByte) return static_cast<int>(step);
-            fail("byte " + std::string(number) + " out of range 0 to " + std::to_string(kMaxByte));
+            fail("byte " + excerpt(number) + " out of range 0 to " + std::to_string(kMaxByte));
             return -1;
         }
         const auto found = parameter.stepOfDisplay.find(value);
         if (found == parameter.stepOfDisplay.end() || value.empty()) {
-            fail(quoted(value) + " is not a display text of " + parameter.hostName);
+            fail(quoted(value) + " is not a display text of " + parameter.hostName + "; did you mean " +
+                 nearestTexts(parameter, value) + "?");
             return -1;
         }
         if (found->second == kAmbiguous) {
@@ -306,6 +384,8 @@ std::string programText(const ProgramStore& store, int32_t n) {
 
 PatchTextResult parsePatchText(std::string_view text, std::string_view fileName, ProgramStore& store) {
     PatchTextParser parser(fileName, store);
+    // Editors on some systems begin UTF-8 text with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     uint32_t lineNumber = 1;
     while (!text.empty()) {
         const size_t end = text.find('\n');

@@ -88,6 +88,22 @@ bad_files_are_refused() {
         refused '#3000 the file cannot be opened or is empty' "$tool" dump "$work/missing.mkzb"
 }
 
+# The empty name comes back empty, a byte-order mark is skipped, "-" reads the standard input, a raw NUL is
+# refused with its line, and a value that is no display text is answered with the nearest ones.
+text_edges() {
+    printf 'program 4 ""\nFilter Mode = Low\n' >"$work/unnamed.txt"
+    printf '\357\273\277program 0 "B"\n' >"$work/bom.txt"
+    printf 'program 0 "A\0B"\n' >"$work/nul.txt"
+    "$tool" build - -o "$work/unnamed.mkzi" <"$work/unnamed.txt" && "$tool" dump "$work/unnamed.mkzi" -o "$work/unnamed.dump" &&
+        grep -qx 'program 0 ""' "$work/unnamed.dump" && "$tool" build "$work/unnamed.dump" -o "$work/unnamed2.mkzi" &&
+        cmp "$work/unnamed.mkzi" "$work/unnamed2.mkzi" &&
+        "$tool" build "$work/bom.txt" -o "$work/bom.mkzi" && "$tool" dump "$work/bom.mkzi" | grep -qx 'program 0 "B"' &&
+        refused 'nul.txt:1: the line holds a NUL byte' "$tool" build "$work/nul.txt" -o "$work/nul.mkzi" &&
+        printf 'program 0 "A"\nFilter Frequency = 440 Hz\n' >"$work/near.txt" &&
+        refused 'near.txt:2: "440 Hz" is not a display text of Filter Frequency; did you mean "00440.00 Hz"?' \
+            "$tool" build "$work/near.txt" -o "$work/near.mkzi"
+}
+
 "$bankgen" "$work/bankgen.mkzb" >/dev/null || echo "bankgen failed"
 expect built-in-bank-round-trip default_bank_round_trip
 expect bankgen-bank-round-trip round_trip "$work/bankgen.mkzb"
@@ -96,6 +112,7 @@ expect older-version-comes-back-as-7 older_version_comes_back_as_7
 expect bad-text-writes-nothing bad_text_writes_nothing
 expect instrument-needs-one-program instrument_needs_one_program
 expect bad-files-are-refused bad_files_are_refused
+expect text-edges text_edges
 [[ -z "$factory" ]] || expect factory-bank-round-trip round_trip "$factory"
 
 echo "patch tool: $failures failure(s)"

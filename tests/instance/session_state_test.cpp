@@ -77,3 +77,14 @@ TEST(SessionState, ForeignNewerAndDamagedStatesAreRefused) {
         EXPECT_FALSE(readSessionState(good.data(), size, *state));
     }
 }
+
+// An empty name comes back empty, so that a save of what was restored is the state restored.
+TEST(SessionState, AnEmptyNameSurvivesSaveRestoreSave) {
+    const auto saved = sampleState();
+    saved->programs.program(9).setName("");
+    const std::vector<uint8_t> bytes = bytesOf(*saved);
+    auto restored = std::make_unique<SessionState>();
+    ASSERT_TRUE(readSessionState(bytes.data(), bytes.size(), *restored));
+    EXPECT_STREQ(restored->programs.program(9).name(), "");
+    EXPECT_EQ(bytesOf(*restored), bytes);
+}

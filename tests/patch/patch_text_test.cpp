@@ -141,14 +141,20 @@ TEST(PatchText, HostNamesAreUniqueAcrossTheProgramParameters) {
 TEST(PatchText, FaultsNameFileLineAndWhatIsWrong) {
     const struct {
         std::string text;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"program 0 \"A\"\nFilter Cutoff = 2400 Hz", "bank.txt:2: unknown parameter \"Filter Cutoff\""},
         {"program 0 \"A\"\nFilter Frequency = 2400 Hz",
-         "bank.txt:2: \"2400 Hz\" is not a display text of Filter Frequency"},
-        {"program 0 \"A\"\nMixer Ringmod =", "bank.txt:2: \"\" is not a display text of Mixer Ringmod"},
+         "bank.txt:2: \"2400 Hz\" is not a display text of Filter Frequency; did you mean \"02349.33 Hz\" or "
+         "\"02418.17 Hz\"?"},
+        {"program 0 \"A\"\nFilter Frequency = 99999 Hz",
+         "bank.txt:2: \"99999 Hz\" is not a display text of Filter Frequency; did you mean \"12911.49 Hz\"?"},
+        {"program 0 \"A\"\nOscillator A Waveform = ramp",
+         "bank.txt:2: \"ramp\" is not a display text of Oscillator A Waveform; did you mean \"Ramp\" or \"Off\"?"},
+        {"program 0 \"A\"\nMixer Ringmod =",
+         "bank.txt:2: \"\" is not a display text of Mixer Ringmod; did you mean \"On\" or \"Off\"?"},
         {"program 0 \"A\"\nOscillator A Waveform = PCM",
-         "bank.txt:2: \"PCM\" is not a display text of Oscillator A Waveform"},
+         "bank.txt:2: \"PCM\" is not a display text of Oscillator A Waveform; did you mean \"Off\" or \"Ramp\"?"},
         {"program 0 \"A\"\nOscillator A Waveform = step 6",
          "bank.txt:2: step 6 out of range 0 to 5 of Oscillator A Waveform"},
         {"program 0 \"A\"\nFilter Mode = step 99999999999",
@@ -163,6 +169,10 @@ TEST(PatchText, FaultsNameFileLineAndWhatIsWrong) {
         {"program \"A\"", "bank.txt:1: expected program N \"NAME\""},
         {"program 1 \"A\\n\"", "bank.txt:1: unknown escape in the name: use \\\", \\\\ or \\xHH"},
         {"program 1 \"A\\x00\"", "bank.txt:1: a name cannot hold the byte \\x00"},
+        {std::string("program 1 \"A\0B\"", 16), "bank.txt:1: the line holds a NUL byte"},
+        {std::string("program 1 \"A\"\nFilter Mode = L\0w", 32), "bank.txt:2: the line holds a NUL byte"},
+        {"program 1 \"A\"\n" + std::string(100000000, 'n') + " = 1",
+         "bank.txt:2: unknown parameter \"" + std::string(40, 'n') + "... (100000000 bytes)\""},
         {"program 1 \"A\" B", "bank.txt:1: unexpected text after the name: \"B\""},
         {"Filter Mode = Low", "bank.txt:1: a parameter before the first program line"},
         {"program 1 \"A\"\nVolume = 0.00 dB", "bank.txt:2: \"Volume\" is a global setting and belongs to no program"},
@@ -182,12 +192,32 @@ TEST(PatchText, EveryFaultIsReportedAndABadBlockSetsNothing) {
         "program 4 \"B\"\nFilter Mode = Band\n",
         "x.txt", *store);
     EXPECT_EQ(result.errors, (std::vector<std::string>{"x.txt:3: program 3 given twice (first on line 1)",
-                                                       "x.txt:5: \"Odd\" is not a display text of Filter Mode"}));
+                                                       "x.txt:5: \"Odd\" is not a display text of Filter Mode; did "
+                                                       "you mean \"None\" or \"Low\"?"}));
     EXPECT_STREQ(store->program(3).name(), "A");
     EXPECT_EQ(store->program(3).value(param::kFilterMode), 1);
     EXPECT_EQ(store->program(4).value(param::kFilterMode), 3);
     EXPECT_EQ(result.given.count(), 2u);
     EXPECT_EQ(result.firstLine[4], 6u);
+}
+
+// The empty name and a byte-order mark: the text and the files it makes convert both ways unchanged.
+TEST(PatchText, EmptyNamesAndAByteOrderMarkSurvive) {
+    const std::string text = "program 0 \"\"\nFilter Mode = Low\n";
+    auto store = built("\xEF\xBB\xBF" + text);
+    EXPECT_STREQ(store->program(0).name(), "");
+    EXPECT_EQ(store->program(0).value(param::kFilterMode), 1);
+    std::vector<uint8_t> chunk(static_cast<size_t>(writeInstrument(nullptr, *store, 0)));
+    writeInstrument(chunk.data(), *store, 0);
+    auto read = std::make_unique<ProgramStore>();
+    ASSERT_EQ(readInstrument(chunk.data(), static_cast<uint32_t>(chunk.size()), *read, 0, EmptyName::kept), 0);
+    EXPECT_EQ(programText(*read, 0), text);
+    const std::vector<uint8_t> bank = bankOf(*store);
+    ASSERT_EQ(loadBankFromMemory(bank.data(), static_cast<uint32_t>(bank.size()), *read, EmptyName::kept), 0);
+    EXPECT_EQ(bankOf(*read), bank);
+    // The plug-in's own loads keep giving the empty name as "Unnamed".
+    ASSERT_EQ(readInstrument(chunk.data(), static_cast<uint32_t>(chunk.size()), *read, 0), 0);
+    EXPECT_STREQ(read->program(0).name(), "Unnamed");
 }
 
 }  // namespace

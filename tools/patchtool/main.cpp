@@ -87,8 +87,9 @@ int32_t readPatch(const char* path, bool& isBank, ProgramStore& store) {
     const FileKind kind = kindOf(path);
     const std::string_view start(reinterpret_cast<const char*>(bytes.data.get()), bytes.size < 4 ? bytes.size : 4);
     isBank = kind == FileKind::bank || (kind == FileKind::other && start == "MKZb");
-    if (isBank) return loadBankFromMemory(bytes.data.get(), bytes.size, store);
-    const int32_t status = readInstrument(bytes.data.get(), bytes.size, store, 0);
+    // Names read back as the file holds them, so that text and file convert both ways byte for byte.
+    if (isBank) return loadBankFromMemory(bytes.data.get(), bytes.size, store, EmptyName::kept);
+    const int32_t status = readInstrument(bytes.data.get(), bytes.size, store, 0, EmptyName::kept);
     return status == 0 ? 0 : kFaultInFile | status;
 }
 
@@ -160,13 +161,14 @@ int build(const char* textPath, const char* output) {
         return kRefused;
     }
     auto store = std::make_unique<ProgramStore>();
-    const PatchTextResult parsed = parsePatchText(text, textPath, *store);
+    const std::string_view label = std::string_view(textPath) == "-" ? "stdin" : textPath;
+    const PatchTextResult parsed = parsePatchText(text, label, *store);
     for (const std::string& error : parsed.errors) std::fprintf(stderr, "%s\n", error.c_str());
     if (!parsed.errors.empty()) return kRefused;
     std::unique_ptr<uint8_t[]> bytes;
     int32_t size = 0;
     if (kind == FileKind::instrument) {
-        const int n = singleProgram(parsed, textPath);
+        const int n = singleProgram(parsed, std::string(label).c_str());
         if (n < 0) return kRefused;
         size = writeInstrument(nullptr, *store, n);
         bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
