@@ -341,6 +341,8 @@ void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, con
         if (rendered[n] > 0) voices[n]->frameNoise = noise[n][rendered[n] - 1];
 }
 
+template void renderFullFrames<1>(Voice* const[1], const RateTables&, const int16_t* const[1], int32_t (*const[1])[2],
+                                  int32_t, const uint32_t[1], int32_t[1]);
 template void renderFullFrames<2>(Voice* const[2], const RateTables&, const int16_t* const[2], int32_t (*const[2])[2],
                                   int32_t, const uint32_t[2], int32_t[2]);
 template void renderFullFrames<4>(Voice* const[4], const RateTables&, const int16_t* const[4], int32_t (*const[4])[2],

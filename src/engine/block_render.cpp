@@ -84,10 +84,21 @@ void skipUnreadTicks(Voice& voice, uint32_t ticked, int32_t rendered) {
     if (!(ticked & kTickModulatorB)) voice.modB.skipTicks(static_cast<uint32_t>(rendered));
 }
 
+// A voice alone takes its chain stage by stage as voices side by side do; with a glide of a parameter pending, or
+// waveforms outside the known ones, frame by frame.
 int32_t renderSoundingFrames(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
                              int32_t frames) {
     const uint32_t ticked = tickedModulators(voice);
-    const int32_t rendered = frameRendererOf(voice)(voice, tables, noise, output, frames, ticked);
+    int32_t rendered;
+    if (voice.smoothing.head || rendererIndex(voice) < 0) {
+        rendered = frameRendererOf(voice)(voice, tables, noise, output, frames, ticked);
+    } else if (voice_render::isPlainChain(voice)) {
+        rendered = renderPlainVoice(voice, tables, noise, output, frames, ticked);
+    } else {
+        Voice* const voices[1] = {&voice};
+        int32_t(*const outputs[1])[2] = {output};
+        renderFullFrames<1>(voices, tables, &noise, outputs, frames, &ticked, &rendered);
+    }
     skipUnreadTicks(voice, ticked, rendered);
     return rendered;
 }

@@ -26,3 +26,13 @@ constexpr auto kSignalRenderers = signalRenderers(std::make_index_sequence<kWave
     renderPlainFrames<kGroup>(voices, tables, noise, output, frames, ticked, rendered,
                               kSignalRenderers[rendererIndex(*voices[0])]);
 }
+
+[[gnu::flatten]] int32_t renderPlainVoice(Voice& voice, const RateTables& tables, const int16_t* noise,
+                                          int32_t (*output)[2], int32_t frames, uint32_t ticked) {
+    Voice* const voices[1] = {&voice};
+    int32_t(*const outputs[1])[2] = {output};
+    int32_t rendered;
+    renderPlainFrames<1>(voices, tables, &noise, outputs, frames, &ticked, &rendered,
+                         kSignalRenderers[rendererIndex(voice)]);
+    return rendered;
+}

@@ -29,3 +29,8 @@ FrameRenderer frameRendererOf(const Voice& voice);
 void renderPlainGroup(Voice* const voices[kGroup], const RateTables& tables, const int16_t* const noise[kGroup],
                       int32_t (*const output[kGroup])[2], int32_t frames, const uint32_t ticked[kGroup],
                       int32_t rendered[kGroup]);
+
+// A voice's plain chain, stage by stage as renderPlainGroup takes a group's, for a voice of one of the known pairs;
+// returns how many frames it sounded.
+int32_t renderPlainVoice(Voice& voice, const RateTables& tables, const int16_t* noise, int32_t (*output)[2],
+                         int32_t frames, uint32_t ticked);
