@@ -189,6 +189,11 @@ void renderOscillatorA(Voice& v, const int16_t* noise, const ControlFrames& c, l
                                    wrapped, to - from);
         return;
     }
+    if (kWave == kWaveRamp) {
+        v.oscA.renderRampTimes(c.incrementA + from, nullptr, v.levelA, a, wrapped, to - from);
+        if (to > from) v.oscA.pulseWidth = c.pulseWidthA[to - 1];
+        return;
+    }
     for (int32_t i = from; i < to; ++i) {
         v.oscA.increment = c.incrementA[i];
         v.oscA.pulseWidth = c.pulseWidthA[i];
@@ -206,7 +211,7 @@ void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, c
     const bool* const source = v.oscB.syncSource;
     const bool synced = source != nullptr;
     if (kWave == kWaveRamp) {
-        v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, v.levelB, b, to - from);
+        v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, v.levelB, b, nullptr, to - from);
         if (to > from) v.oscB.pulseWidth = c.pulseWidthB[to - 1];
         return;
     }

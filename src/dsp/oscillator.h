@@ -211,10 +211,14 @@ struct Oscillator {
         if (count > 0) increment = increments[count - 1], pulseWidth = widths[count - 1];
     }
 
-    // count samples of the ramp times gain, each rounded to float, the increment of each given, as tick<kWaveRamp>
-    // gives them; syncs[i] is what the sync source reads at sample i (null: none). Nothing else may tick meanwhile.
-    // Samples without a wrap or a sync keep the state in locals; every other sample takes the full tick.
-    void renderRampTimes(const float* increments, const bool* syncs, float gain, float* out, int32_t count) {
+    // count samples of the ramp times gain, the increment of each given, as tick<kWaveRamp> gives them: each
+    // product rounded to Product (float for oscillator B, long double for A, as the mixer takes them); syncs[i] is
+    // what the sync source reads at sample i (null: none), and wrappedAfter[i], when given, `wrapped` after sample
+    // i. Nothing else may tick meanwhile. Samples without a wrap or a sync keep the state in locals; every other
+    // sample takes the full tick.
+    template <typename Product>
+    void renderRampTimes(const float* increments, const bool* syncs, float gain, Product* out, bool* wrappedAfter,
+                         int32_t count) {
         const bool* const source = syncSource;
         float p = phase;
         int32_t waiting = pending, position = queuePos;
@@ -230,14 +234,16 @@ struct Oscillator {
                     position = position + 1 == queueLength ? 0 : position + 1;
                     --waiting;
                 }
-                out[i] = static_cast<float>(sample * gain);
+                out[i] = static_cast<Product>(sample * gain);
+                if (wrappedAfter) wrappedAfter[i] = false;
                 continue;
             }
             phase = p, pending = waiting, queuePos = position, wrapped = wrap;
             increment = step;
             syncSource = syncs ? syncs + i : nullptr;
-            out[i] = static_cast<float>(tick<kWaveRamp>() * gain);
+            out[i] = static_cast<Product>(tick<kWaveRamp>() * gain);
             p = phase, waiting = pending, position = queuePos, wrap = wrapped;
+            if (wrappedAfter) wrappedAfter[i] = wrap;
         }
         syncSource = source;
         phase = p, pending = waiting, queuePos = position, wrapped = wrap;

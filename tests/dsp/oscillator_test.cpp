@@ -224,12 +224,14 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
     for (const Case& c : cases) {
         Oscillator pulse = makeOscillator(kWavePulse, c.increment), pulseTicked = pulse;
         Oscillator ramp = makeOscillator(kWaveRamp, c.increment), rampTicked = ramp;
+        // Oscillator A's ramp: extended products and the flag its sync source reads, never synced itself.
+        Oscillator rampA = makeOscillator(kWaveRamp, c.increment), rampATicked = rampA;
         bool syncFlag = false;
         rampTicked.syncSource = &syncFlag;
         ramp.syncSource = &syncFlag;
         float increments[100], widths[100], squeezedWidths[100], rampOut[100];
-        long double pulseOut[100];
-        bool wrappedAfter[100], syncs[100];
+        long double pulseOut[100], rampAOut[100];
+        bool wrappedAfter[100], rampAWrappedAfter[100], syncs[100];
         for (int block = 0; block < 40; ++block) {
             const int32_t count = 1 + block * 37 % 100;
             for (int32_t i = 0; i < count; ++i) {
@@ -239,9 +241,10 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
                 squeezedWidths[i] = Oscillator::squeezedPulseWidth(increments[i], widths[i]);
             }
             pulse.renderPulseProducts(increments, widths, squeezedWidths, c.gain, pulseOut, wrappedAfter, count);
-            ramp.renderRampTimes(increments, c.syncEvery ? syncs : nullptr, c.gain, rampOut, count);
+            ramp.renderRampTimes(increments, c.syncEvery ? syncs : nullptr, c.gain, rampOut, nullptr, count);
+            rampA.renderRampTimes(increments, nullptr, c.gain, rampAOut, rampAWrappedAfter, count);
             for (int32_t i = 0; i < count; ++i) {
-                pulseTicked.increment = rampTicked.increment = increments[i];
+                pulseTicked.increment = rampTicked.increment = rampATicked.increment = increments[i];
                 pulseTicked.pulseWidth = widths[i];
                 syncFlag = syncs[i];
                 const long double pulseExpected = pulseTicked.tick<kWavePulse>() * c.gain;
@@ -249,8 +252,12 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
                 ASSERT_EQ(pulseOut[i], pulseExpected) << c.increment << " block " << block << " sample " << i;
                 ASSERT_EQ(wrappedAfter[i], pulseTicked.wrapped) << c.increment << " block " << block << " sample " << i;
                 ASSERT_EQ(rampOut[i], rampExpected) << c.increment << " block " << block << " sample " << i;
+                const long double rampAExpected = rampATicked.tick<kWaveRamp>() * c.gain;
+                ASSERT_EQ(rampAOut[i], rampAExpected) << c.increment << " block " << block << " sample " << i;
+                ASSERT_EQ(rampAWrappedAfter[i], rampATicked.wrapped) << c.increment << " block " << block;
             }
-            for (const auto& [stretch, single] : {std::pair{&pulse, &pulseTicked}, std::pair{&ramp, &rampTicked}}) {
+            for (const auto& [stretch, single] :
+                 {std::pair{&pulse, &pulseTicked}, std::pair{&ramp, &rampTicked}, std::pair{&rampA, &rampATicked}}) {
                 ASSERT_EQ(stretch->phase, single->phase);
                 ASSERT_EQ(stretch->edge, single->edge);
                 ASSERT_EQ(stretch->pending, single->pending);
