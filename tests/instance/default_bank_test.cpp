@@ -54,11 +54,16 @@ TEST(DefaultBankPath, IsSkippedWhenItWouldNotFit) {
         char folder[kBankPathCapacity];
         char path[kBankPathCapacity] = "x";
         const bool hasFolder = moduleFolder(folder, c.module.c_str(), '/');
-        if (!hasFolder) EXPECT_STREQ(folder, "") << c.module.size();
+        if (!hasFolder) {
+            EXPECT_STREQ(folder, "") << c.module.size();
+        }
         const bool fits = hasFolder && defaultBankPath(path, folder, '/');
         EXPECT_EQ(fits, c.fits) << c.module.size();
-        if (c.fits) EXPECT_EQ(std::string(path), c.module.substr(0, c.module.rfind('/') + 1) + bank);
-        else if (hasFolder) EXPECT_STREQ(path, "");
+        if (c.fits) {
+            EXPECT_EQ(std::string(path), c.module.substr(0, c.module.rfind('/') + 1) + bank);
+        } else if (hasFolder) {
+            EXPECT_STREQ(path, "");
+        }
     }
 }
 
