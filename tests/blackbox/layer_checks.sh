@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The layers keep apart: each format's library links the core and its own front only (the link lines
-# of the LV2 modules name no VST 2 library and the VST 2 modules no LV2 one, and no object of a front
-# sits in a shared library; the linker drops unused objects, so the symbols of the result cannot show
-# this, the link lines can), and no file outside a front includes a front's header.
+# Each format's library links the core and its own front only: the link lines of the LV2 modules name
+# no VST 2 library and the VST 2 modules no LV2 one, and no object of a front sits in a shared library.
+# The linker drops unused objects, so the symbols of the result cannot show this; the link lines can.
+# (tests/docs/layer_check.sh keeps the includes to the layers.)
 # usage: layer_checks.sh BUILD-FOLDER SOURCE-FOLDER
 set -u
 [[ $# -eq 2 ]] || { echo "usage: layer_checks.sh BUILD-FOLDER SOURCE-FOLDER" >&2; exit 2; }
@@ -35,15 +35,6 @@ for archive in libbrelvox_core.a libbrelvox_instance.a libbrelvox_editor.a; do
         failures=$((failures + 1))
     else
         echo "ok   $archive holds no front object"
-    fi
-done
-for layer in editor engine dsp patch platform util instance; do
-    includes="$(grep -rlE '#include "formats/' "$source/src/$layer")"
-    if [[ -n "$includes" ]]; then
-        echo "src/$layer includes a front's header: $(tr '\n' ' ' <<<"$includes")"
-        failures=$((failures + 1))
-    else
-        echo "ok   src/$layer includes no front's header"
     fi
 done
 [[ $failures -eq 0 ]]
