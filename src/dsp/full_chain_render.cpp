@@ -175,9 +175,9 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
 }
 
 // Whether a voice's oscillators can run one after the other over a stretch: A reads nothing of B (B reads A's
-// `wrapped`, of the frame before, since B ticks first), and no ring modulation mixes them.
+// `wrapped`, of the frame before, since B ticks first). Ring modulation only mixes their outputs.
 inline bool ticksApart(const Voice& v) {
-    return !v.ringMod && !v.oscA.syncSource && (!v.oscB.syncSource || v.oscB.syncSource == &v.oscA.wrapped);
+    return !v.oscA.syncSource && (!v.oscB.syncSource || v.oscB.syncSource == &v.oscA.wrapped);
 }
 
 // Oscillator A's products over frames from..to, and after each frame the `wrapped` flag B's sync reads.
@@ -204,14 +204,16 @@ void renderOscillatorA(Voice& v, const int16_t* noise, const ControlFrames& c, l
     }
 }
 
-// Oscillator B's products over frames from..to, each frame given A's flag of the frame before, wrappedA[i - from].
-template <int kWave>
-void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, const bool* wrappedA, float* b,
-                       int32_t from, int32_t to) {
+// Oscillator B's products by gain over frames from..to, each frame given A's flag of the frame before,
+// wrappedA[i - from]: rounded to float, as the plain mix takes them, or extended by 1, which is B's tick itself, as
+// ring modulation takes it.
+template <int kWave, typename Product>
+void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, const bool* wrappedA, Product* b,
+                       float gain, int32_t from, int32_t to) {
     const bool* const source = v.oscB.syncSource;
     const bool synced = source != nullptr;
     if (kWave == kWaveRamp) {
-        v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, v.levelB, b, nullptr, to - from);
+        v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, gain, b, nullptr, to - from);
         if (to > from) v.oscB.pulseWidth = c.pulseWidthB[to - 1];
         return;
     }
@@ -220,7 +222,7 @@ void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, c
         v.oscB.pulseWidth = c.pulseWidthB[i];
         if (kWave == kWaveStaircase) v.frameNoise = noise[i];
         if (synced) v.oscB.syncSource = &wrappedA[i - from];
-        b[i - from] = static_cast<float>(v.oscB.tick<kWave>() * v.levelB);
+        b[i - from] = static_cast<Product>(v.oscB.tick<kWave>() * gain);
     }
     v.oscB.syncSource = source;
 }
@@ -252,9 +254,9 @@ template <std::size_t... kWaves>
 constexpr auto oscillatorARenderers(std::index_sequence<kWaves...>) {
     return std::array{&renderOscillatorA<static_cast<int>(kWaves)>...};
 }
-template <std::size_t... kWaves>
+template <typename Product, std::size_t... kWaves>
 constexpr auto oscillatorBRenderers(std::index_sequence<kWaves...>) {
-    return std::array{&renderOscillatorB<static_cast<int>(kWaves)>...};
+    return std::array{&renderOscillatorB<static_cast<int>(kWaves), Product>...};
 }
 template <int kCount, std::size_t... kPairs>
 constexpr auto framewiseRenderers(std::index_sequence<kPairs...>) {
@@ -262,7 +264,8 @@ constexpr auto framewiseRenderers(std::index_sequence<kPairs...>) {
                                                   static_cast<int>(kPairs % kWaveCount), kCount>...};
 }
 constexpr auto kOscillatorARenderers = oscillatorARenderers(std::make_index_sequence<kWaveCount>());
-constexpr auto kOscillatorBRenderers = oscillatorBRenderers(std::make_index_sequence<kWaveCount>());
+constexpr auto kOscillatorBRenderers = oscillatorBRenderers<float>(std::make_index_sequence<kWaveCount>());
+constexpr auto kRingOscillatorBRenderers = oscillatorBRenderers<long double>(std::make_index_sequence<kWaveCount>());
 template <int kCount>
 constexpr auto kFramewiseRenderers = framewiseRenderers<kCount>(std::make_index_sequence<kWaveCount * kWaveCount>());
 
@@ -278,8 +281,18 @@ void renderOscillatorsApart(Voice& v, const int16_t* noise, const ControlFrames&
         for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + c.noise[i]);
         return;
     }
+    if (v.ringMod) {
+        // Oscillator B's level sets the amount of ring modulation, as in voice_render::mixOscillators.
+        long double b[kStretch];
+        kRingOscillatorBRenderers[v.oscB.waveform](v, noise, c, wrappedA, b, 1.0f, from, to);
+        const float u = v.levelB * 2.98023223876953125e-08f;
+        for (int32_t i = from; i < to; ++i)
+            signal[i] =
+                static_cast<int32_t>(a[i - from] * (b[i - from] * u + (1 - static_cast<long double>(u))) + c.noise[i]);
+        return;
+    }
     float b[kStretch];
-    kOscillatorBRenderers[v.oscB.waveform](v, noise, c, wrappedA, b, from, to);
+    kOscillatorBRenderers[v.oscB.waveform](v, noise, c, wrappedA, b, v.levelB, from, to);
     for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + b[i - from] + c.noise[i]);
 }
 
