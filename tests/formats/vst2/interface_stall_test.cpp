@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "patch/bank_file.h"
 #include "patch/program_store.h"
 #include "patch/store_lock.h"
@@ -61,7 +63,8 @@ std::string writeBankNamed(const char* name) {
     for (int32_t n = 0; n < kProgramCount; ++n) store.program(n).setName(name);
     std::vector<uint8_t> bank(static_cast<size_t>(writeBank(nullptr, store)));
     writeBank(bank.data(), store);
-    const std::string path = ::testing::TempDir() + "stall.mkzb";
+    // Named for this process, since other test runs may share the folder.
+    const std::string path = ::testing::TempDir() + "stall-" + std::to_string(getpid()) + ".mkzb";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bank.data(), 1, bank.size(), file);
     std::fclose(file);
