@@ -79,7 +79,49 @@ user_install() {
     scan "$home/.vst"
 }
 
+# listing FOLDER: every path below FOLDER.
+listing() { (cd "$1" && find . | sort); }
+
+# A value left out or an unknown option is named; nothing is installed.
+install_refusals() {
+    local output
+    output="$(bash "$installer" --prefix 2>&1)" && return 1
+    grep -qF -- "--prefix needs a folder" <<<"$output" || { echo "$output"; return 1; }
+    output="$(bash "$installer" --prefx "$work/x" 2>&1)" && return 1
+    grep -qF -- "unknown option --prefx" <<<"$output" || { echo "$output"; return 1; }
+}
+
+# With the disk full before the largest file is in (a file size limit just below it), the install fails
+# and the target is as it was, without a staging folder.
+full_disk_installs_nothing() {
+    local root="$work/full" largest
+    mkdir -p "$root/usr/local/bin" && echo mine >"$root/usr/local/bin/other" && listing "$root" >"$work/full.before"
+    largest=$(stat -c %s "$build/brelvox.so" "$build/brelvox.lv2/brelvox.so" 2>/dev/null | sort -n | tail -n 1)
+    (trap '' XFSZ; ulimit -f $((largest / 1024 - 1)); bash "$installer" --prefix "$root/usr/local") >"$work/full.log" 2>&1 &&
+        { echo "the install did not fail"; return 1; }
+    listing "$root" | diff "$work/full.before" - || { cat "$work/full.log"; return 1; }
+}
+
+# --uninstall removes exactly what the install added, under a prefix and for one user.
+uninstall_removes_what_was_installed() {
+    local root="$work/again" home="$work/again-home"
+    mkdir -p "$root/usr/local/bin" "$home/.lv2/other.lv2" && echo mine >"$root/usr/local/bin/other" &&
+        echo mine >"$home/.lv2/other.lv2/manifest.ttl" && listing "$root" >"$work/again.before" &&
+        listing "$home" >"$work/again-home.before" || return 1
+    bash "$installer" --prefix "$root/usr/local" >/dev/null && [[ -f "$root/usr/local/lib/vst/brelvox/brelvox.so" ]] &&
+        bash "$installer" --prefix "$root/usr/local" >/dev/null &&
+        bash "$installer" --prefix "$root/usr/local" --uninstall >/dev/null || return 1
+    listing "$root" | diff "$work/again.before" - || return 1
+    HOME="$home" XDG_DATA_HOME= bash "$installer" --user >/dev/null && [[ -f "$home/.vst/brelvox/brelvox.so" ]] &&
+        HOME="$home" XDG_DATA_HOME= bash "$installer" --user --uninstall >/dev/null || return 1
+    listing "$home" | diff "$work/again-home.before" -
+}
+
 expect "install-under-a-prefix" prefix_install
 expect "install-for-one-user" user_install
+# The installs above leave the build up to date, so that the limit below meets only the install.
+expect "install-refusals" install_refusals
+expect "full-disk-installs-nothing" full_disk_installs_nothing
+expect "uninstall-removes-what-was-installed" uninstall_removes_what_was_installed
 echo "install: $failures failure(s)"
 [[ $failures -eq 0 ]]
