@@ -29,7 +29,8 @@ install_all() {
         enable_i386 &&
         install_packages wine wine32:i386 wine64 &&
         install_packages appstream man-db xvfb xauth x11-apps xdotool imagemagick sox clang libclang-rt-14-dev ardour lv2-dev sordi \
-            lilv-utils dpkg-dev file lintian unzip
+            lilv-utils dpkg-dev file lintian unzip &&
+        install_packages qtractor libjsoncpp25 jq
 }
 
 build() {
@@ -177,6 +178,7 @@ step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" "$root/build/editor/lv2"
 step "ardour scanner" ardour_scan
+step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.sh" "$root/build" "$root/build/blackbox/clap"
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "install under a prefix and for one user" "$root/tests/blackbox/install_checks.sh" "$root" "$root/build/blackbox/install"
