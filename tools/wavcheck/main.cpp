@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "measures.h"
 #include "pitch.h"
 #include "sample_checks.h"
+#include "spectrogram_distance.h"
 #include "wav_reader.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr double kPitchTolerance = 0.002;
 // Silent frames before a sound for it to count as an onset: more than a waveform's zero crossings hold.
 constexpr double kOnsetGap = 256;
+// The closest pairs a similarity check lists.
+constexpr size_t kListedPairs = 5;
 // The level's course is followed in windows of 10 ms unless told, the spectrum's in windows of about 43 ms.
 constexpr double kEnvelopeWindowMilliseconds = 10;
 constexpr size_t kCentroidWindow = 2048;
@@ -38,6 +42,8 @@ struct CommandLine {
     }
 };
 
+// A command takes its files first and then its numbers, or (with files 0) its numbers first and then
+// any number of files.
 struct Command {
     const char* name;
     size_t files;
@@ -148,6 +154,42 @@ bool moves(const std::vector<StereoWav>& wavs, const CommandLine& line) {
     return span >= number(line, 1);
 }
 
+// The words of a command that takes any number of files: its numbers, then the files' paths.
+std::vector<std::string> fileWords(const CommandLine& line, size_t numbers) {
+    return {line.words.begin() + static_cast<std::ptrdiff_t>(numbers), line.words.end()};
+}
+
+bool loudness(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    const std::vector<std::string> paths = fileWords(line, 0);
+    for (size_t i = 0; i < wavs.size(); ++i) {
+        const double figure = integratedLoudness(wavs[i].left, wavs[i].right, wavs[i].sampleRate);
+        std::printf("%s %.2f LUFS\n", paths[i].c_str(), figure);
+    }
+    return true;
+}
+
+bool similar(const std::vector<StereoWav>& wavs, const CommandLine& line) {
+    const std::vector<std::string> paths = fileWords(line, 1);
+    std::vector<std::vector<double>> spectrograms;
+    for (const StereoWav& wav : wavs) spectrograms.push_back(logSpectrogram(mixed(wav), wav.sampleRate));
+    struct Pair {
+        double correlation;
+        size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    for (size_t a = 0; a < wavs.size(); ++a)
+        for (size_t b = a + 1; b < wavs.size(); ++b)
+            pairs.push_back({spectrogramCorrelation(spectrograms[a], spectrograms[b]), a, b});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.correlation > y.correlation; });
+    const double limit = number(line, 0);
+    size_t above = 0;
+    for (const Pair& pair : pairs) above += pair.correlation > limit;
+    for (size_t i = 0; i < pairs.size() && (i < kListedPairs || i < above); ++i)
+        std::printf("%.4f %s %s\n", pairs[i].correlation, paths[pairs[i].a].c_str(), paths[pairs[i].b].c_str());
+    std::printf("%zu of %zu pairs above %g\n", above, pairs.size(), limit);
+    return above == 0;
+}
+
 constexpr Command kCommands[] = {
     {"pitch", 1, 1, pitch, "pitch WAV HZ [--from F] [--frames N] [--tolerance RATIO]"},
     {"silent", 1, 0, silent, "silent WAV [--from F] [--frames N]"},
@@ -165,6 +207,9 @@ constexpr Command kCommands[] = {
     {"sustains", 1, 1, sustains,
      "sustains WAV DB [--window MS] [--from F] [--frames N]   (last window within DB of the loudest)"},
     {"lowshare", 1, 2, lowShare, "lowshare WAV HZ MIN_PERCENT [--from F] [--frames N]"},
+    {"loudness", 0, 0, loudness, "loudness WAV...   (integrated loudness of each file, LUFS)"},
+    {"similar", 0, 1, similar,
+     "similar LIMIT WAV...   (closest pairs by log-spectrogram correlation; fails when one is above LIMIT)"},
     {"moves", 1, 1, moves, "moves WAV MIN_RATIO [--from F] [--frames N]   (spectral centroid's largest / smallest)"},
 };
 
@@ -194,11 +239,15 @@ int main(int argc, char** argv) {
     for (const Command& command : kCommands) {
         if (std::strcmp(argv[1], command.name) != 0) continue;
         CommandLine line;
-        if (!parse(argc, argv, line) || line.words.size() != command.files + command.numbers) return usage();
-        std::vector<StereoWav> wavs(command.files);
-        for (size_t i = 0; i < command.files; ++i) {
+        if (!parse(argc, argv, line)) return usage();
+        const bool fileList = command.files == 0;
+        if (fileList ? line.words.size() <= command.numbers : line.words.size() != command.files + command.numbers)
+            return usage();
+        const size_t firstFile = fileList ? command.numbers : 0;
+        std::vector<StereoWav> wavs(fileList ? line.words.size() - command.numbers : command.files);
+        for (size_t i = 0; i < wavs.size(); ++i) {
             std::string error;
-            if (!readStereoWav(line.words[i], wavs[i], error)) {
+            if (!readStereoWav(line.words[firstFile + i], wavs[i], error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 2;
             }
