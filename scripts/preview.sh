@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders a short phrase on every program of the factory bank through `vsthost render --midi`, into
+# Renders every program of the factory bank on its group's phrase through `vsthost render --midi`, into
 # a WAV file and a spectrogram PNG per program, so that the bank can be heard and seen without a DAW.
 # usage: preview.sh [--bank FILE] [OUTPUT-FOLDER]   (default: build/factory.mkzb into build/preview)
 set -euo pipefail
@@ -27,41 +27,10 @@ host="$root/build/vsthost" plugin="$root/build/brelvox-headless.so"
 mkdir -p "$out"
 rm -f "$out/failures.txt"
 
-# The phrase at 120 bpm, 480 ticks a quarter: a rising line from the bass up, a held four-note chord
-# and a low note, four seconds in all. Each line: start tick, length in ticks, note, velocity.
-phrase="0 480 48 100
-480 480 55 90
-960 480 60 90
-1440 240 64 100
-1680 240 67 80
-1920 960 60 90
-1920 960 64 90
-1920 960 67 90
-1920 960 72 90
-2880 960 36 110"
-
-vlq() {
-    local value=$1 bytes
-    bytes="$(printf '%02x' $((value & 0x7F)))"
-    for ((value >>= 7; value > 0; value >>= 7)); do bytes="$(printf '%02x' $((0x80 | (value & 0x7F))))$bytes"; done
-    printf '%s' "$bytes"
-}
-
-# A format 0 file: the tempo, then the notes' on and off events in time order as delta times.
-phrase_file() {
-    local track="00ff510307a120" last=0 tick status note velocity
-    while read -r tick status note velocity; do
-        track+="$(vlq $((tick - last)))$status$(printf '%02x%02x' "$note" "$velocity")"
-        last=$tick
-    done < <(while read -r start length note velocity; do
-        echo "$start 90 $note $velocity"
-        echo "$((start + length)) 80 $note 64"
-    done <<<"$phrase" | sort -s -n -k1,1)
-    track+="00ff2f00"
-    local hex="4d546864000000060000000101e04d54726b$(printf '%08x' $((${#track} / 2)))$track"
-    printf "$(sed 's/\(..\)/\\x\1/g' <<<"$hex")" >"$1"
-}
-phrase_file "$out/phrase.mid"
+# Each group plays its own phrase (sounds/phrases): basses low, leads a melody, pads held chords,
+# percussion hits.
+source "$root/scripts/phrases.sh"
+for phrase in "${group_phrases[@]}"; do phrase_midi "$root/sounds/phrases/$phrase.txt" "$out/$phrase.mid"; done
 
 # The program names as hosts see them, from a copy of the plug-in with the bank beside it.
 mkdir -p "$out/plugin"
@@ -74,7 +43,7 @@ preview_program() {
     local number="$1" name="$2" file
     file="$out/$(printf '%03d' "$number")-$(tr 'A-Z' 'a-z' <<<"$name" | sed 's/[^a-z0-9]\{1,\}/-/g; s/^-//; s/-$//')"
     # Many renders at once each take long enough to show progress; only a failure's messages matter.
-    "$host" render "$plugin" --midi "$out/phrase.mid" --bank "$bank" --program "$number" --tail 2 \
+    "$host" render "$plugin" --midi "$out/$(phrase_of_program "$number").mid" --bank "$bank" --program "$number" --tail 2 \
         --out "$file.wav" >/dev/null 2>"$file.err" || { cat "$file.err" >&2; return 1; }
     rm -f "$file.err"
     sox -V1 "$file.wav" -n remix 1 spectrogram -x 800 -y 257 -z 100 -t "$number: $name" -o "$file.png"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The factory bank, played through a copy of the plug-in that finds the bank beside it as
 # "default.mkzb" (the plug-ins in the build folder keep the built-in programs): 128 distinct programs
-# with short names; every program sounds at note 60 and keeps its 8-note chord below full scale at the
-# default volume, low, middle and high; each group of sixteen shows a property of its kind in its renders.
+# with short names; every program sounds at note 60 and keeps its 8-note chord at full velocity below
+# -1 dBFS at the default volume, low, middle and high; each group of sixteen shows a property of its
+# kind in its renders; the programs are level-matched on their group's phrase; and no two programs
+# are near-copies on a phrase they all play.
 # usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR
 set -u
+source "$(dirname "$0")/../../scripts/phrases.sh"
+phrases="$(dirname "$0")/../../sounds/phrases"
 [[ $# -eq 6 ]] || { echo "usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR" >&2; exit 2; }
 host="$1" library="$2" bank="$3" tool="$4" wavcheck="$5" work="$6"
 rm -rf "$work"
@@ -19,8 +23,15 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 note_frames=96000 chord_frames=72000
 chords=("24 31 36 40 43 48 52 55" "48 52 55 60 64 67 72 76" "72 76 79 84 88 91 96 100")
 # The clip stage holds the output at 0.99 when clipping is on, as it is by default: a chord that stays
-# below it was never clipped, so without clipping it stays below full scale too.
+# 1 dB under full scale never reached it, so it sounds the same with clipping off.
 chord_peak_limit=-1
+# Loudness on the group's phrase: at least this share of the programs within the near band of the
+# bank's median, none beyond the far band, and the median this close to the target.
+loudness_near_db=3 loudness_near_percent=90 loudness_far_db=6 loudness_target_lufs=-14 loudness_target_db=4
+# Two programs whose log spectrograms on the survey phrase correlate above this are near-copies:
+# pairs heard as one sound with a small change (a detune, a filter a few percent apart) lie above
+# it, pairs heard as different sounds of one family (two basses, two brasses) below.
+similarity_limit=0.97
 group_names=(basses leads pads keys-and-plucks brass-strings-organs bells-and-mallets percussion effects)
 
 # Distinct programs: no two with the same parameter values, whatever their names.
@@ -49,7 +60,7 @@ events() {
     shift 2
     {
         echo "0 program $program"
-        for note in "$@"; do echo "0 0x90 $note 100"; done
+        for note in "$@"; do echo "0 0x90 $note 127"; done
         if [[ $# -gt 1 ]]; then
             frames="$chord_frames"
             for note in "$@"; do echo "48000 0x80 $note 0"; done
@@ -66,7 +77,11 @@ for program in $(seq 0 127); do
     done
     ((program < 16)) && events "$program-low" "$program" 36
     ((program >= 16 && program < 32)) && events "$program-high" "$program" 72
+    for phrase in "$(phrase_of_program "$program")" survey; do
+        echo "render $plugin --midi $work/events/$phrase.mid --program $program --tail 2 --out $work/wav/$program-$phrase.wav"
+    done
 done >"$work/renders.txt"
+for phrase in "${group_phrases[@]}" survey; do phrase_midi "$phrases/$phrase.txt" "$work/events/$phrase.mid"; done
 xargs -P "$(nproc)" -L 1 "$host" <"$work/renders.txt" >"$work/renders.log" 2>&1 ||
     { fail "renders"; tail -5 "$work/renders.log"; }
 
@@ -96,12 +111,56 @@ for program in $(seq 0 127); do
     esac
 done
 
+# Loudness of every program on its group's phrase.
+for program in $(seq 0 127); do echo "$work/wav/$program-$(phrase_of_program "$program").wav"; done |
+    xargs "$wavcheck" loudness | sed "s|^$work/wav/\([0-9]*\)-[a-z]*\.wav |\1 |" >"$work/loudness.txt" ||
+    fail "loudness"
+for program in $(seq 0 127); do
+    echo "loudness on the $(phrase_of_program "$program") phrase $(awk -v p="$program" '$1 == p { print $2 }' "$work/loudness.txt") LUFS" >>"$work/figures-$program.txt"
+done
+sort -n -k2,2 "$work/loudness.txt" | awk -v near="$loudness_near_db" -v far="$loudness_far_db" \
+    -v share="$loudness_near_percent" -v target="$loudness_target_lufs" -v off="$loudness_target_db" '
+    { program[NR] = $1; lufs[NR] = $2 }
+    END {
+        median = NR % 2 ? lufs[(NR + 1) / 2] : (lufs[NR / 2] + lufs[NR / 2 + 1]) / 2
+        for (i = 1; i <= NR; ++i) {
+            d = lufs[i] - median
+            if (d <= near && d >= -near) ++within
+            if (d > far || d < -far) outliers = outliers sprintf(" %d (%+.1f dB)", program[i], d)
+        }
+        printf "loudness: median %.1f LUFS, spread %.1f dB (%.1f to %.1f), %.0f %% within %d dB of the median\n",
+            median, lufs[NR] - lufs[1], lufs[1], lufs[NR], 100 * within / NR, near
+        if (100 * within / NR < share) printf "FAIL fewer than %d %% of the programs within %d dB of the median\n", share, near
+        if (outliers != "") printf "FAIL more than %d dB from the median:%s\n", far, outliers
+        if (median - target > off || target - median > off) printf "FAIL the median is more than %d dB from %d LUFS\n", off, target
+    }' >"$work/loudness-summary.txt"
+failures=$((failures + $(grep -c '^FAIL' "$work/loudness-summary.txt")))
+
+# The loudest chord of all.
+chord_peak="$(for program in $(seq 0 127); do sed -n '2,4p' "$work/figures-$program.txt" | sed "s/^/$program /"; done |
+    awk '{ if (best == "" || $6 > best) { best = $6; who = $1 } } END { printf "%.2f dBFS (program %d)", best, who }')"
+
+# Near-copies: every pair of programs compared on the survey phrase.
+for program in $(seq 0 127); do echo "$work/wav/$program-survey.wav"; done |
+    xargs "$wavcheck" similar "$similarity_limit" >"$work/similar.txt" || fail "near-copies above $similarity_limit"
+"$tool" dump "$bank" | sed -n 's/^program \([0-9]*\) "\(.*\)"$/\1 \2/p' >"$work/names-by-number.txt"
+closest="$(awk -v names="$work/names-by-number.txt" '
+    BEGIN { while ((getline line < names) > 0) { n = line; sub(/ .*/, "", n); sub(/^[0-9]* /, "", line); name[n] = line } }
+    function program(path) { sub(/.*\//, "", path); sub(/-survey\.wav$/, "", path); return path }
+    NF == 3 { printf "  %s  %d %s ~ %d %s\n", $1, program($2), name[program($2)], program($3), name[program($3)] }
+    NF != 3 { print "  " $0 }' "$work/similar.txt")"
+
 # The figures of each group, for the record: one line per program.
 for program in $(seq 0 127); do
     ((program % 16 == 0)) && echo "-- ${group_names[program / 16]}"
     printf '%3d  %s\n' "$program" "$(paste -sd '|' "$work/figures-$program.txt" | sed 's/|/; /g')"
 done >"$work/figures.txt"
 cat "$work/figures.txt"
+
+cat "$work/loudness-summary.txt"
+echo "highest chord peak at velocity 127: $chord_peak (limit $chord_peak_limit dBFS)"
+echo "closest pairs on the survey phrase (log-spectrogram correlation, limit $similarity_limit):"
+echo "$closest"
 
 echo "factory bank: $failures failure(s)"
 [[ $failures -eq 0 ]]
