@@ -6,6 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
+# shellcheck source=scripts/phrases.sh
 source "$root/scripts/phrases.sh"
 out="${1:-$root/build/demo}"
 

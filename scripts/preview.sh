@@ -29,6 +29,7 @@ rm -f "$out/failures.txt"
 
 # Each group plays its own phrase (sounds/phrases): basses low, leads a melody, pads held chords,
 # percussion hits.
+# shellcheck source=scripts/phrases.sh
 source "$root/scripts/phrases.sh"
 for phrase in "${group_phrases[@]}"; do phrase_midi "$root/sounds/phrases/$phrase.txt" "$out/$phrase.mid"; done
 

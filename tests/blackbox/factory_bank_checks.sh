@@ -7,6 +7,7 @@
 # are near-copies on a phrase they all play.
 # usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR
 set -u
+# shellcheck source=scripts/phrases.sh
 source "$(dirname "$0")/../../scripts/phrases.sh"
 phrases="$(dirname "$0")/../../sounds/phrases"
 [[ $# -eq 6 ]] || { echo "usage: factory_bank_checks.sh VSTHOST PLUGIN BANK BRELVOX-PATCH WAVCHECK WORKDIR" >&2; exit 2; }
