@@ -24,6 +24,10 @@ public:
     virtual int32_t getProgram() = 0;
     virtual void setProgram(int32_t program) = 0;
     virtual void getProgramName(char* name) = 0;
+    // The program that plays: the current one, or where a MIDI program change moved it since (VST 2),
+    // as of the latest block.
+    virtual int32_t playingProgram() = 0;
+    virtual void programName(int32_t program, char* name) = 0;
     // The store that the file and clear commands read and change: touch it only while programLock is
     // held, and never hold that across a dialog or a file read; the changes take effect on release.
     virtual ProgramStore& programs() = 0;

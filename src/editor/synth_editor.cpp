@@ -1,5 +1,7 @@
 #include "editor/synth_editor.h"
 
+#include <cstring>
+
 #include "editor/page_switcher.h"
 #include "editor/text_box.h"
 #include "patch/bank_file.h"
@@ -22,6 +24,7 @@ bool SynthEditor::open(void* parentWindow) {
     // The new sliders read every value themselves.
     for (std::atomic<bool>& waiting : hostValueWaiting) waiting.store(false, std::memory_order_relaxed);
     buildScreen(parentWindow);
+    seeProgram();
     isOpen = true;
     return true;
 }
@@ -42,12 +45,39 @@ void SynthEditor::update() {
             parameterControls[index]->setValue(hostValues[index].load(std::memory_order_relaxed));
     }
     if (!voiceCounter) return;
+    followProgram();
     const int32_t count = controller.soundingVoiceCount();
     if (count == shownVoiceCount) return;
     char text[kTextSize];
     intToText(count, text, 10);
     voiceCounter->setText(text);
     shownVoiceCount = count;
+}
+
+void SynthEditor::followProgram() {
+    const int32_t current = controller.getProgram();
+    const int32_t playing = controller.playingProgram();
+    char name[kTextSize] = {};
+    controller.getProgramName(name);
+    int32_t shown;
+    // A preset or a rename changes the current program's name without its number.
+    if (current != seenProgram || std::strcmp(name, seenProgramName) != 0) shown = current;
+    else if (playing != seenPlayingProgram) shown = playing;
+    else return;
+    seenProgram = current;
+    seenPlayingProgram = playing;
+    copyText(seenProgramName, name);
+    char line1[kTextSize];
+    copyText(line1, "Program ");
+    intToText(shown, line1 + textLength(line1), 10);
+    if (shown != current) controller.programName(shown, name);
+    setStatusText(line1, name);
+}
+
+void SynthEditor::seeProgram() {
+    seenProgram = controller.getProgram();
+    seenPlayingProgram = controller.playingProgram();
+    controller.getProgramName(seenProgramName);
 }
 
 void SynthEditor::setParameter(int32_t index, float value) {
@@ -125,7 +155,7 @@ void SynthEditor::failureText(char* text, int32_t status) {
     appendText(text, " Oh No :O !");
 }
 
-void SynthEditor::showStatus(const DrawContext& context, const char* line1, const char* line2) {
+void SynthEditor::setStatusText(const char* line1, const char* line2) {
     char text[kStatusSize];
     copyTextN(text, line1, kStatusSize - 1);
     const uint32_t used = textLength(text);
@@ -134,6 +164,11 @@ void SynthEditor::showStatus(const DrawContext& context, const char* line1, cons
         copyTextN(text + used + 1, line2, kStatusSize - 2 - used);
     }
     statusBox->setText(text);
+}
+
+void SynthEditor::showStatus(const DrawContext& context, const char* line1, const char* line2) {
+    setStatusText(line1, line2);
+    seeProgram();
     statusBox->draw(context);
     if (context.canvas) {
         const Rect& box = statusBox->rect;

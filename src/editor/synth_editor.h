@@ -67,7 +67,13 @@ private:
     // The status line 2 of every failed file command.
     static void failureText(char* text, int32_t status);
     void runFileCommand(const DrawContext& context, int32_t tag);
+    void setStatusText(const char* line1, const char* line2);
+    // Shows the message at once; the program as it stands is then taken as seen.
     void showStatus(const DrawContext& context, const char* line1, const char* line2);
+    // Shows the program's number and name when the host, MIDI or a preset changed the program since
+    // the editor last looked; drawn at the next redraw.
+    void followProgram();
+    void seeProgram();
     void* dialogOwner() const;
 
     FileDialog& dialog;
@@ -75,6 +81,10 @@ private:
     TextBox* statusBox = nullptr;
     TextBox* voiceCounter = nullptr;
     int32_t shownVoiceCount = 0;
+    // The current and playing programs and the current program's name when the editor last looked.
+    int32_t seenProgram = 0;
+    int32_t seenPlayingProgram = 0;
+    char seenProgramName[kTextSize] = {};
     PageSwitcher* pageSwitcher = nullptr;
     bool isOpen = false;
     // Values from setParameter that the sliders have not taken yet.

@@ -37,6 +37,8 @@ public:
     int32_t getProgram() override { return instance.program(); }
     void setProgram(int32_t program) override;
     void getProgramName(char* name) override { instance.programName(instance.program(), name); }
+    int32_t playingProgram() override { return instance.lastPlayedProgram(); }
+    void programName(int32_t program, char* name) override { instance.programName(program, name); }
     ProgramStore& programs() override { return instance.commandStore(); }
     StoreLock& programLock() override { return instance.commandLock(); }
     void programsChanged() override { host.programsChanged(); }

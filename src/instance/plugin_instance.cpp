@@ -53,6 +53,10 @@ void PluginInstance::render(float* left, float* right, int32_t frames) {
     const int32_t before = engine.currentProgram();
     renderBetweenEvents(engine, eventQueue, left, right, frames);
     soundingVoices.store(engine.countSoundingVoices(), std::memory_order_relaxed);
+    if (engine.currentProgram() != publishedPlayingProgram) {
+        publishedPlayingProgram = engine.currentProgram();
+        playedProgram.store(publishedPlayingProgram, std::memory_order_relaxed);
+    }
     if (follows == ProgramFollows::kPlayingProgram && engine.currentProgram() != before)
         hostProgram.store(engine.currentProgram(), std::memory_order_relaxed);
 }
@@ -244,6 +248,7 @@ bool PluginInstance::parseParameter(int index, const char* text, int& step) {
 // Programs.
 
 void PluginInstance::selectProgram(int32_t selected) {
+    playedProgram.store(selected, std::memory_order_relaxed);
     if (beginAudioThreadChange()) {
         hostProgram.store(selected, std::memory_order_relaxed);
         engine.selectProgram(selected);

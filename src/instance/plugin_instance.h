@@ -47,6 +47,9 @@ public:
     void render(float* left, float* right, int32_t frames);
     // The program that plays, which a MIDI program change moves too.
     int32_t playingProgram() const { return engine.currentProgram(); }
+    // Any thread: the program that plays, a selection's at once and a MIDI program change's from the end
+    // of its block.
+    int32_t lastPlayedProgram() const { return playedProgram.load(std::memory_order_relaxed); }
     // Takes a whole session (an editor's message) without waiting; false when an interface thread holds
     // the store, and the caller tries again at its next block.
     bool tryTakeSession(const SessionState& session);
@@ -158,6 +161,10 @@ private:
     std::atomic<int32_t> hostProgram{0};
     std::atomic<float> pendingSampleRate{0};
     std::atomic<int32_t> soundingVoices{0};
+    std::atomic<int32_t> playedProgram{0};
+    // The audio thread's own record of what it last published there, so that a block still playing the
+    // program of before a selection does not publish that again.
+    int32_t publishedPlayingProgram = 0;
     std::atomic<uintptr_t> audioThread{0};
     std::atomic<int32_t> audioThreadChanges{0};
     std::mutex interfaceMutex;

@@ -30,6 +30,13 @@ quick_click_on_a_tab() {
         quick_click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" && finish_editor
 }
 
+# The host selects a program while the editor is open: the status box names it.
+shows_the_program() {
+    echo "0 program 35" >"$work/program35.events"
+    start_editor program "$host" edit "$plugin" --seconds 2 --events "$work/program35.events" &&
+        screen_shows "$golden/editor_program_35.png" && finish_editor
+}
+
 # Ardour's parent window starts at 1 x 1 and grows to the editor's size later.
 survives_growing_parent() {
     start_editor small "$host" edit "$plugin" --seconds 2 --start-small &&
@@ -55,6 +62,7 @@ check window-system window_system_tests
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
 check quick-click-on-a-tab quick_click_on_a_tab
+check program-shown shows_the_program
 check growing-parent survives_growing_parent
 check destroyed-parent survives_destroyed_parent
 [[ $failures -eq 0 ]]

@@ -49,13 +49,15 @@ void SynthEditorFixture::startBlock() {
     plugin->processReplacing(nullptr, outputs, 0);
 }
 
-void SynthEditorFixture::playNote(uint8_t note) {
+void SynthEditorFixture::playNote(uint8_t note) { sendMidi(0x90, note, 100); }
+
+void SynthEditorFixture::sendMidi(uint8_t status, uint8_t data1, uint8_t data2) {
     VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(0x90);
-    event.midiData[1] = static_cast<char>(note);
-    event.midiData[2] = 100;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
     VstEvent* pointers[2] = {reinterpret_cast<VstEvent*>(&event)};
     VstEvents events{1, 0, {pointers[0], nullptr}};
     plugin->processEvents(&events);

@@ -88,6 +88,8 @@ public:
     // count is published.
     void startBlock();
     void playNote(uint8_t note);
+    // One MIDI message at the start of the coming block.
+    void sendMidi(uint8_t status, uint8_t data1, uint8_t data2);
     int hostCalls(int32_t opcode, int32_t index) const;
     MemoryCanvas& canvas() { return *window.canvas; }
 

@@ -24,3 +24,11 @@ TEST(SynthEditorGoldenTest, EveryPageDrawsAsRecorded) {
     }
     if (regeneratingGolden()) GTEST_SKIP() << "wrote the editor's page images";
 }
+
+TEST(SynthEditorGoldenTest, ProgramChangeShowsInTheStatusBox) {
+    SynthEditorFixture f;
+    f.plugin->setProgram(35);
+    f.editor->idle();
+    expectGoldenImage(imageOf(f.canvas()), "editor_program_35");
+    if (regeneratingGolden()) GTEST_SKIP() << "wrote the program change's image";
+}

@@ -304,9 +304,52 @@ TEST(SynthEditorTest, QuickClicksOnATabAButtonAndAToggleActOnce) {
 
 TEST(SynthEditorTest, StatusStartsWithTheGreeting) {
     SynthEditorFixture f;
+    f.startBlock();
+    f.editor->idle();
     EXPECT_EQ(f.editor->status()->lineCount, 2);
     EXPECT_EQ(f.statusLine(0), "Bleep...");
     EXPECT_EQ(f.statusLine(1), "Brel Operational.");
+}
+
+TEST(SynthEditorTest, StatusShowsEveryProgramChangeUntilTheNextMessage) {
+    SynthEditorFixture f;
+    char name[] = "Glass Pad";
+    f.plugin->setProgram(35);
+    f.plugin->setProgramName(name);
+    f.editor->idle();
+    EXPECT_EQ(f.statusLine(0), "Program 35");
+    EXPECT_EQ(f.statusLine(1), "Glass Pad");
+    EXPECT_FALSE(f.editor->status()->dirty) << "drawn by the idle";
+
+    // The editor's own messages stay, though Clear renamed the program.
+    f.click(kClear);
+    f.startBlock();
+    f.editor->idle();
+    EXPECT_EQ(f.statusLine(0), "Cleared Program!");
+
+    // A MIDI program change moves only what plays; the status names that program once.
+    char other[] = "Tuned Bells";
+    f.plugin->setProgram(7);
+    f.plugin->setProgramName(other);
+    f.plugin->setProgram(35);
+    f.click(kClear);
+    f.sendMidi(0xC0, 7, 0);
+    f.startBlock();
+    f.editor->idle();
+    EXPECT_EQ(f.statusLine(0), "Program 7");
+    EXPECT_EQ(f.statusLine(1), "Tuned Bells");
+    EXPECT_EQ(f.plugin->getProgram(), 35);
+    f.click(kFirstSlider);
+    f.startBlock();
+    f.editor->idle();
+    EXPECT_NE(f.statusLine(0), "Program 7");
+
+    // A preset or the host renaming the current program shows it too.
+    char renamed[] = "Warm Pad";
+    f.plugin->setProgramName(renamed);
+    f.editor->idle();
+    EXPECT_EQ(f.statusLine(0), "Program 35");
+    EXPECT_EQ(f.statusLine(1), "Warm Pad");
 }
 
 TEST(SynthEditorTest, SetParameterReachesOnlyExistingSliders) {

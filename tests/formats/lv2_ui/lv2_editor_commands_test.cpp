@@ -15,6 +15,7 @@
 #include "formats/lv2/ui/lv2_editor_controller.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
+#include "patch/parameter_table.h"
 #include "platform/file_dialog.h"
 
 namespace {
@@ -123,4 +124,27 @@ TEST_F(Lv2EditorCommandsTest, ClearAndInstrumentSaveWorkOnTheProgramThatPlays) {
     click(kClear);
     ASSERT_FALSE(sent.empty());
     EXPECT_STREQ(sent.back()->programs.program(9).name(), "Square");
+}
+
+// The host or a MIDI program change moves the playing program port, a preset renames the program that
+// plays: the status names the program each time.
+TEST_F(Lv2EditorCommandsTest, StatusFollowsThePortAndPresets) {
+    const auto status = [this](int line) { return std::string(editor.status()->lines[line]); };
+    controller.controlChanged(kPlayingProgramPort, 35);
+    editor.idle();
+    EXPECT_EQ(status(0), "Program 35");
+    EXPECT_EQ(status(1), "Square");
+
+    auto preset = std::make_unique<SessionState>();
+    preset->programs.program(35).setName("Glass Pad");
+    preset->currentProgram = 35;
+    for (int i = 0; i < kGlobalParamCount; ++i)
+        preset->globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
+    std::vector<uint8_t> bytes(writeSessionState(nullptr, *preset));
+    writeSessionState(bytes.data(), *preset);
+    EXPECT_EQ(click(kClear), "Cleared Program!");
+    ASSERT_TRUE(controller.sessionArrived(bytes.data(), bytes.size()));
+    editor.idle();
+    EXPECT_EQ(status(0), "Program 35");
+    EXPECT_EQ(status(1), "Glass Pad");
 }

@@ -53,8 +53,10 @@ void Lv2EditorController::setProgram(int32_t program) {
     writeControl(kProgramPort, static_cast<float>(session.currentProgram));
 }
 
-void Lv2EditorController::getProgramName(char* name) {
-    copyText(name, session.programs.program(session.currentProgram).name());
+void Lv2EditorController::getProgramName(char* name) { programName(session.currentProgram, name); }
+
+void Lv2EditorController::programName(int32_t program, char* name) {
+    copyText(name, session.programs.program(program).name());
 }
 
 void Lv2EditorController::setClipOutput(bool on) {

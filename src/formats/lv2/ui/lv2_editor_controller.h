@@ -28,6 +28,9 @@ public:
     int32_t getProgram() override { return session.currentProgram; }
     void setProgram(int32_t program) override;
     void getProgramName(char* name) override;
+    // The plug-in's current program is the one that plays.
+    int32_t playingProgram() override { return session.currentProgram; }
+    void programName(int32_t program, char* name) override;
     ProgramStore& programs() override { return session.programs; }
     StoreLock& programLock() override { return *this; }
     void programsChanged() override {}
