@@ -6,6 +6,7 @@
 
 #include "instance/default_bank.h"
 #include "platform/module_path.h"
+#include "util/product_identity.h"
 #include "util/text_format.h"
 
 namespace {
@@ -155,12 +156,12 @@ bool SynthPlugin::getEffectName(char* name) {
 }
 
 bool SynthPlugin::getVendorString(char* text) {
-    std::strcpy(text, "tolvenar");
+    std::strcpy(text, kMakerName);
     return true;
 }
 
 bool SynthPlugin::getProductString(char* text) {
-    std::snprintf(text, kVstMaxProductStrLen, "Brel Synth BETA %d", static_cast<int>(kVendorVersion));
+    std::snprintf(text, kVstMaxProductStrLen, "%s BETA %d", kProductName, static_cast<int>(kVendorVersion));
     return true;
 }
 
