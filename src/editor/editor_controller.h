@@ -25,7 +25,7 @@ public:
     virtual void setProgram(int32_t program) = 0;
     virtual void getProgramName(char* name) = 0;
     // The program that plays: the current one, or where a MIDI program change moved it since (VST 2),
-    // as of the latest block.
+    // as of the latest block; below 0 while the controller does not know the plug-in's programs yet.
     virtual int32_t playingProgram() = 0;
     virtual void programName(int32_t program, char* name) = 0;
     // The store that the file and clear commands read and change: touch it only while programLock is

@@ -57,6 +57,11 @@ void SynthEditor::update() {
 void SynthEditor::followProgram() {
     const int32_t current = controller.getProgram();
     const int32_t playing = controller.playingProgram();
+    // The first programs a controller learns (an LV2 editor's, from the plug-in's session) are no change.
+    if (playing < 0 || seenPlayingProgram < 0) {
+        seeProgram();
+        return;
+    }
     char name[kTextSize] = {};
     controller.getProgramName(name);
     int32_t shown;

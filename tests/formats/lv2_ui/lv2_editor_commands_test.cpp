@@ -126,24 +126,36 @@ TEST_F(Lv2EditorCommandsTest, ClearAndInstrumentSaveWorkOnTheProgramThatPlays) {
     EXPECT_STREQ(sent.back()->programs.program(9).name(), "Square");
 }
 
-// The host or a MIDI program change moves the playing program port, a preset renames the program that
-// plays: the status names the program each time.
+// The session that answers the editor's request is where it starts; then the host or a MIDI program
+// change moves the playing program port, and a preset renames the program that plays: the status names
+// the program each time.
 TEST_F(Lv2EditorCommandsTest, StatusFollowsThePortAndPresets) {
     const auto status = [this](int line) { return std::string(editor.status()->lines[line]); };
+    auto state = std::make_unique<SessionState>();
+    for (int n = 0; n < kProgramCount; ++n) state->programs.program(n).setName(("Bank " + std::to_string(n)).c_str());
+    state->currentProgram = 3;
+    for (int i = 0; i < kGlobalParamCount; ++i)
+        state->globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
+    const auto arrive = [&] {
+        std::vector<uint8_t> bytes(writeSessionState(nullptr, *state));
+        writeSessionState(bytes.data(), *state);
+        ASSERT_TRUE(controller.sessionArrived(bytes.data(), bytes.size()));
+    };
+    controller.controlChanged(kPlayingProgramPort, 3);
+    editor.idle();
+    arrive();
+    editor.idle();
+    EXPECT_EQ(status(0), "Bleep...");
+
     controller.controlChanged(kPlayingProgramPort, 35);
     editor.idle();
     EXPECT_EQ(status(0), "Program 35");
-    EXPECT_EQ(status(1), "Square");
+    EXPECT_EQ(status(1), "Bank 35");
 
-    auto preset = std::make_unique<SessionState>();
-    preset->programs.program(35).setName("Glass Pad");
-    preset->currentProgram = 35;
-    for (int i = 0; i < kGlobalParamCount; ++i)
-        preset->globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
-    std::vector<uint8_t> bytes(writeSessionState(nullptr, *preset));
-    writeSessionState(bytes.data(), *preset);
     EXPECT_EQ(click(kClear), "Cleared Program!");
-    ASSERT_TRUE(controller.sessionArrived(bytes.data(), bytes.size()));
+    state->programs.program(35).setName("Glass Pad");
+    state->currentProgram = 35;
+    arrive();
     editor.idle();
     EXPECT_EQ(status(0), "Program 35");
     EXPECT_EQ(status(1), "Glass Pad");

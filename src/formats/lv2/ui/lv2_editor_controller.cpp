@@ -94,6 +94,7 @@ bool Lv2EditorController::sessionArrived(const uint8_t* data, size_t size) {
     copyPrograms(arrived->programs, session.programs);
     std::memcpy(session.globals, arrived->globals, kGlobalParamCount);
     session.currentProgram = arrived->currentProgram;
+    sessionKnown = true;
     return true;
 }
 

@@ -28,8 +28,8 @@ public:
     int32_t getProgram() override { return session.currentProgram; }
     void setProgram(int32_t program) override;
     void getProgramName(char* name) override;
-    // The plug-in's current program is the one that plays.
-    int32_t playingProgram() override { return session.currentProgram; }
+    // The plug-in's current program is the one that plays; unknown until its session arrived.
+    int32_t playingProgram() override { return sessionKnown ? session.currentProgram : -1; }
     void programName(int32_t program, char* name) override;
     ProgramStore& programs() override { return session.programs; }
     StoreLock& programLock() override { return *this; }
@@ -63,4 +63,5 @@ private:
     SessionState session;
     bool clip = true;
     int32_t voices = 0;
+    bool sessionKnown = false;
 };
