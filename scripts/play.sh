@@ -130,7 +130,8 @@ part lead 17 0.9
 part bells 81 0.6
 part riser 113 0.6
 wav="$(dirname "$out")/demo.wav"
-sox -V1 -m "${mix[@]}" -b 16 "$wav" gain -n -1
+# Repeatable, so that the dither to 16 bits and with it the file are the same at every run.
+sox -V1 -R -m "${mix[@]}" -b 16 "$wav" gain -n -1
 
 names="$("$root/build/brelvox-patch" dump "$bank" | sed -n 's/^program \([0-9]*\) "\(.*\)"$/\1 \2/p')"
 echo "$wav"
