@@ -30,10 +30,11 @@ quick_click_on_a_tab() {
         quick_click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" && finish_editor
 }
 
-# The host selects a program while the editor is open: the status box names it.
+# The host selects a program while the editor is open (half a second into the audio, which starts
+# before the editor opens): the status box names it.
 shows_the_program() {
-    echo "0 program 35" >"$work/program35.events"
-    start_editor program "$host" edit "$plugin" --seconds 2 --events "$work/program35.events" &&
+    echo "24000 program 35" >"$work/program35.events"
+    start_editor program "$host" edit "$plugin" --seconds 3 --events "$work/program35.events" &&
         screen_shows "$golden/editor_program_35.png" && finish_editor
 }
 
