@@ -13,6 +13,7 @@ build="$(cd "$1" && pwd)" work="$(cd "$2" && pwd)"
 wavcheck="$build/wavcheck"
 source "$here/check_support.sh"
 source "$here/ardour/configuration.sh"
+source "$here/ardour/script_run.sh"
 # The chord's lowest note, A2; the other two are its fifth and octave.
 kChordHz=110
 kLowestRmsDb=-30
@@ -32,12 +33,12 @@ ardour_configuration "$work/config" "$work/no-vst"
 
 # ardour STEP: runs one step of ardour/lv2_session.lua, its messages in $work/STEP.log.
 ardour() {
-    (
-        export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" LV2_PATH="$work/lv2"
+    local fresh=(--fresh "$work/export/reopened")
+    [[ $1 == create ]] && fresh=(--fresh "$work/session" --fresh "$work/export/preset")
+    ardour_script "${fresh[@]}" "$here/ardour/lv2_session.lua" "$work/$1.log" \
+        HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" LV2_PATH="$work/lv2" \
         BRELVOX_SESSION="$work/session" BRELVOX_EXPORT="$work/export" BRELVOX_STEP="$1" \
-            BRELVOX_PRESET="urn:tolvenar:brelvox:preset:$(printf %03d $kPreset)" \
-            timeout 120 ardour7-lua "$here/ardour/lv2_session.lua"
-    ) >"$work/$1.log" 2>&1 || { grep -v '^\[' "$work/$1.log" | tail -n 20; return 1; }
+        BRELVOX_PRESET="urn:tolvenar:brelvox:preset:$(printf %03d $kPreset)"
 }
 
 exported() { echo "$work/export/$1/export.wav"; }

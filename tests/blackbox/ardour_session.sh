@@ -11,6 +11,7 @@ wavcheck="$1" work="$2"
 shift 2
 source "$here/check_support.sh"
 source "$here/ardour/configuration.sh"
+source "$here/ardour/script_run.sh"
 # The chord's lowest note, A2; the other two are its fifth and octave.
 kChordHz=110
 kLowestRmsDb=-30
@@ -19,20 +20,17 @@ kHighestPeakDb=0
 play() {
     local plugin="$1" folder="$work/$(basename "$1" .so)" wavs
     rm -rf "$folder"
-    mkdir -p "$folder/vst" "$folder/home" "$folder/export"
+    mkdir -p "$folder/vst" "$folder/home"
     cp "$plugin" "$folder/vst/"
     # The scanner ignores files younger than a second.
     touch -d '-10 seconds' "$folder/vst/$(basename "$plugin")"
     ardour_configuration "$folder/config" "$folder/vst"
-    if ! (
-        export HOME="$folder/home" XDG_CONFIG_HOME="$folder/config" XDG_CACHE_HOME="$folder/cache"
-        # Ardour itself only reads the scanner's cache; it scans nothing without its window.
-        LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst-scanner -f "$folder/vst/$(basename "$plugin")" &&
-            BRELVOX_SESSION="$folder/session" BRELVOX_EXPORT="$folder/export" timeout 120 ardour7-lua "$here/ardour/session.lua"
-    ) >"$folder/ardour.log" 2>&1; then
-        tail -n 20 "$folder/ardour.log"
-        return 1
-    fi
+    local environment=(HOME="$folder/home" XDG_CONFIG_HOME="$folder/config" XDG_CACHE_HOME="$folder/cache")
+    # Ardour itself only reads the scanner's cache; it scans nothing without its window.
+    env "${environment[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst-scanner \
+        -f "$folder/vst/$(basename "$plugin")" >"$folder/scan.log" 2>&1 || { tail -n 20 "$folder/scan.log"; return 1; }
+    ardour_script --fresh "$folder/session" --fresh "$folder/export" "$here/ardour/session.lua" "$folder/ardour.log" \
+        "${environment[@]}" BRELVOX_SESSION="$folder/session" BRELVOX_EXPORT="$folder/export" || return 1
     grep '^plug-ins on the track' "$folder/ardour.log"
     wavs=("$folder"/export/*.wav)
     [[ ${#wavs[@]} -eq 1 && -f "${wavs[0]}" ]] || { echo "the export wrote no single WAV: ${wavs[*]}"; return 1; }

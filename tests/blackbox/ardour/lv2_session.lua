@@ -1,8 +1,9 @@
 -- Plays the LV2 plug-in in a session, in one of two steps named by BRELVOX_STEP:
 --   create: a MIDI track with the plug-in fed the held chord; lists the presets, loads the preset
---           BRELVOX_PRESET (a URI), prints two of its ports, exports "preset" and saves the session;
---   reopen: loads that session, exports "reopened" and saves the plug-in's state as the user preset
---           "reopened", printing its file.
+--           BRELVOX_PRESET (a URI), prints two of its ports, saves the session and exports "preset";
+--   reopen: loads that session, saves the plug-in's state as the user preset "reopened", printing
+--           its file, and exports "reopened".
+-- Each step exports last (see session_support.lua's export).
 -- usage: ardour7-lua lv2_session.lua, with BRELVOX_SESSION, BRELVOX_EXPORT, BRELVOX_STEP and
 -- BRELVOX_PRESET set, and LV2_PATH holding the bundle.
 local session_folder = assert (os.getenv ("BRELVOX_SESSION"))
@@ -42,9 +43,9 @@ if step == "create" then
 	for _, port in ipairs ({ 15, 37 }) do
 		print ("port " .. port .. " " .. ARDOUR.LuaAPI.get_processor_param (processor, port, true))
 	end
+	Session:save_state ("", false, false, false, false, false)
 	-- The first notes the instance plays, as in the reopened session.
 	export ("preset")
-	Session:save_state ("", false, false, false, false, false)
 elseif step == "reopen" then
 	assert (load_session (session_folder, "brelvox"), "the session does not load")
 	local processor
@@ -53,11 +54,13 @@ elseif step == "reopen" then
 	end
 	assert (processor, "the reopened session has no brelvox")
 	local plugin = processor:to_insert ():plugin (0)
-	export ("reopened")
 	print ("state " .. plugin:save_preset ("reopened").uri)
+	export ("reopened")
 else
 	assert (false, "unknown step " .. step)
 end
+
+support.complete ()
 
 close_session ()
 quit ()

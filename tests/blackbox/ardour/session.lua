@@ -22,6 +22,7 @@ print ("plug-ins on the track: " .. table.concat (names, ", "))
 assert (names[2] == "brel", "the instrument is not on the track")
 
 support.export (export_folder, "chord")
+support.complete ()
 
 close_session ()
 quit ()

@@ -1,4 +1,5 @@
--- What the session scripts share: a MIDI track with an instrument fed the held chord, and an export.
+-- What the session scripts share: a MIDI track with an instrument fed the held chord, an export, and
+-- the line that tells the check the script has done its work.
 -- Load it with dofile from the script's own folder.
 local support = { rate = 48000 }
 
@@ -16,7 +17,9 @@ function support.instrument_track (instrument)
 	return track
 end
 
--- Exports the session's first two seconds into folder as a float WAV.
+-- Exports the session's first two seconds into folder as a float WAV. Ardour 7.3's export now and then
+-- corrupts the heap, and the process aborts at some later allocation, so a script exports last and
+-- prints its completion line straight after.
 function support.export (folder, name)
 	local export = Session:simple_export ()
 	assert (export:set_preset ("b7a6c0de-3f1e-4d1a-9b52-0c7e5a1f2d30"), "no float WAV export preset")
@@ -24,6 +27,13 @@ function support.export (folder, name)
 	export:set_name (name)
 	export:set_range (0, 2 * support.rate)
 	assert (export:run_export (), "the export " .. name .. " failed")
+end
+
+-- Prints the line that script_run.sh looks for, once every export and save is written. An abort
+-- after it loses what stdout still buffers, so it is flushed.
+function support.complete ()
+	io.stdout:write ("brelvox: script complete\n")
+	io.stdout:flush ()
 end
 
 return support
