@@ -1,5 +1,5 @@
-// Writes the seed corpora of the three fuzz targets with the project's own writers:
-// make_corpus <folder> creates <folder>/instrument, <folder>/bank and <folder>/events.
+// Writes the seed corpora of the fuzz targets, with the project's own writers where it has them:
+// make_corpus <folder> creates <folder>/instrument, bank, events, patch_text and midi_file.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "event_script.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
+#include "patch/patch_text.h"
 #include "patch/program_store.h"
 
 namespace {
@@ -114,6 +115,52 @@ void writeEventSeeds(const fs::path& folder) {
     writeSeed(folder, "settings", settings.bytes());
 }
 
+void writeText(const fs::path& folder, const std::string& name, const std::string& text) {
+    writeSeed(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void writePatchTextSeeds(const fs::path& folder) {
+    const ProgramStore store = variedStore();
+    std::string some;
+    for (int32_t n = 0; n < 4; ++n) some += programText(store, n * 37) + "\n";
+    writeText(folder, "four-programs", some);
+    writeText(folder, "one-program", programText(store, 5));
+    writeText(folder, "edges",
+              "\xEF\xBB\xBF# a comment\nprogram 3 \"Lead \\\"1\\\" \\x7F\"\nFilter Mode = Low\r\n"
+              "Filter Frequency = 00329.63 Hz\nMixer Noise = step 12\nOscillator A Waveform = byte 200\n\n"
+              "program 4 \"\"\nFilter Frequency = 440 Hz\nVolume = 0.00 dB\nprogram 130 \"x\"\n");
+}
+
+// A chunk of a Standard MIDI File: its tag, its length and its bytes.
+void putChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<uint8_t>& body) {
+    file.insert(file.end(), tag, tag + 4);
+    const auto size = static_cast<uint32_t>(body.size());
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(size >> shift));
+    file.insert(file.end(), body.begin(), body.end());
+}
+
+std::vector<uint8_t> midiFile(uint16_t format, uint16_t division, const std::vector<std::vector<uint8_t>>& tracks) {
+    std::vector<uint8_t> file;
+    const auto count = static_cast<uint16_t>(tracks.size());
+    putChunk(file, "MThd",
+             {0, static_cast<uint8_t>(format), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count),
+              static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)});
+    for (const std::vector<uint8_t>& track : tracks) putChunk(file, "MTrk", track);
+    return file;
+}
+
+void writeMidiFileSeeds(const fs::path& folder) {
+    // Tempo, a note with running status, a pitch bend, a program change, system exclusive and a text event.
+    const std::vector<uint8_t> phrase = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C,
+                                         0x00, 0x00, 0xE0, 0x00, 0x40, 0x10, 0xC0, 0x05, 0x00, 0xF0, 0x03, 0x7E, 0x7F,
+                                         0xF7, 0x00, 0xFF, 0x01, 0x02, 0x68, 0x69, 0x83, 0x60, 0xFF, 0x2F, 0x00};
+    writeSeed(folder, "format-0", midiFile(0, 96, {phrase}));
+    const std::vector<uint8_t> tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x81, 0x00, 0xFF,
+                                             0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xFF, 0x2F, 0x00};
+    writeSeed(folder, "format-1", midiFile(1, 480, {tempoTrack, phrase}));
+    writeSeed(folder, "smpte", midiFile(0, 0xE728, {phrase}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,9 +169,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"instrument", "bank", "events"}) fs::create_directories(root / target);
+    for (const char* target : {"instrument", "bank", "events", "patch_text", "midi_file"})
+        fs::create_directories(root / target);
     writeInstrumentSeeds(root / "instrument");
     writeBankSeeds(root / "bank");
     writeEventSeeds(root / "events");
+    writePatchTextSeeds(root / "patch_text");
+    writeMidiFileSeeds(root / "midi_file");
     return 0;
 }

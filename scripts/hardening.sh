@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the instrument reader, the bank loader and the event path, then runs the host-style torture
+# Fuzzes the instrument reader, the bank loader, the event path, the patch text reader and the Standard
+# MIDI File reader, then runs the host-style torture
 # test under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, headless and
 # with the editor under Xvfb. Every run is bounded in time: FUZZ_SECONDS per fuzzer (60),
 # TORTURE_SECONDS per torture run (45); --fuzz-only skips the torture runs. Fails on any crash,
@@ -41,12 +42,12 @@ run_fuzzer() {
 }
 
 fuzzing() {
-    targets=(fuzz_instrument fuzz_bank fuzz_events make_corpus)
+    targets=(fuzz_instrument fuzz_bank fuzz_events fuzz_patch_text fuzz_midi_file make_corpus)
     CC=clang CXX=clang++ build build-fuzz -DBRELVOX_FUZZ=ON -DBRELVOX_TESTS=OFF -DBRELVOX_EDITOR=OFF || return 1
     rm -rf "$root/build-fuzz/seeds" "$root/build-fuzz/artifacts"
     "$root/build-fuzz/fuzz/make_corpus" "$root/build-fuzz/seeds" || return 1
     local target result=0
-    for target in instrument bank events; do
+    for target in instrument bank events patch_text midi_file; do
         run_fuzzer "$target" "$fuzz_seconds" || result=1
     done
     return $result
