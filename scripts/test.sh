@@ -179,6 +179,9 @@ step "editor under wine" editor_wine
 step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" "$root/build/editor/lv2"
 step "ardour scanner" ardour_scan
 step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.sh" "$root/build" "$root/build/blackbox/clap"
+step "clap: the same samples as vst 2, and state" "$root/tests/blackbox/clap_renders.sh" "$root/build" "$root/build/blackbox/clap-renders"
+step "clap: windows 32-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win32" "$root/build/blackbox/clap-win32"
+step "clap: windows 64-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win64" "$root/build/blackbox/clap-win64"
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "install under a prefix and for one user" "$root/tests/blackbox/install_checks.sh" "$root" "$root/build/blackbox/install"
