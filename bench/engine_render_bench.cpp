@@ -77,7 +77,7 @@ void noiseFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(engineSquarePatch)->Arg(1)->Arg(8)->Arg(16);
+BENCHMARK(engineSquarePatch)->Arg(1)->Arg(2)->Arg(8)->Arg(16);
 BENCHMARK(engineHeavyPatch)->Arg(1)->Arg(8)->Arg(16);
 BENCHMARK(engineIdle)->Arg(8);
 BENCHMARK(noiseFloor)->Arg(8);

@@ -8,11 +8,12 @@
 #             it;
 #   plug-in   CPU ms per audio second through vsthost bench (VST 2) and lv2bench (LV2): the built-in patch at 8,
 #             2 and 1 notes and idle; every program of the factory bank (build/factory.mkzb) at 8 notes through
-#             both fronts, each slice of 16 programs measured beside ZynAddSubFX's default; amsynth,
+#             both fronts (and the baseline's through VST 2), each slice of 16 programs measured beside
+#             ZynAddSubFX's default; amsynth,
 #             ZynAddSubFX and synthv1 (LV2) at their defaults;
 #   windows   the built-in patch at 8 notes and idle for the 32-bit and 64-bit DLLs under Wine, each beside the
 #             Linux build;
-# then every goal, met or with its gap. Five rounds take about 6 minutes on top of the builds (about 5 minutes
+# then every goal, met or with its gap. Five rounds take about 4 minutes on top of the builds (about 2 minutes
 # the first time, with both Windows builds); --no-windows saves about a third.
 # usage: bench.sh [--baseline COMMIT] [--core N] [--rounds N] [--no-windows]
 set -euo pipefail
@@ -102,12 +103,14 @@ figure() {
     echo "$round $subject $notes $value" >>"$figures"
 }
 
-# bank_slice ROUND FRONT FIRST COUNT: programs FIRST to FIRST + COUNT - 1 of the factory bank at 8 notes.
+# bank_slice ROUND FRONT FIRST COUNT: programs FIRST to FIRST + COUNT - 1 of the factory bank at 8 notes; the
+# front "baseline" is the baseline's VST 2 plug-in in this tree's host.
 bank_slice() {
-    local round="$1" front="$2" first="$3" count="$4"
-    if [[ $front == vst ]]; then
-        "${pinned[@]}" "$folder/vsthost" bench "$folder/brelvox-headless.so" --bank "$bank" --first "$first" \
-            --programs "$count" --seconds 2 2>/dev/null
+    local round="$1" front="$2" first="$3" count="$4" library="$folder/brelvox-headless.so"
+    [[ $front == baseline ]] && library="$folder/baseline/brelvox-headless.so"
+    if [[ $front != lv2 ]]; then
+        "${pinned[@]}" "$folder/vsthost" bench "$library" --bank "$bank" --first "$first" --programs "$count" \
+            --seconds 2 2>/dev/null
     else
         LV2_PATH="$folder/lv2-bank" "${lv2bench[@]}" urn:tolvenar:brelvox --first "$first" --programs "$count" \
             --program-port program --seconds 2 2>/dev/null
@@ -115,7 +118,7 @@ bank_slice() {
         >>"$figures"
 }
 
-engine_filter='^(engineSquarePatch/(1|8)|engineHeavyPatch/(1|8)|engineIdle/8|noiseFloor/8)$'
+engine_filter='^(engineSquarePatch/(1|2|8)|engineHeavyPatch/(1|8)|engineIdle/8|noiseFloor/8)$'
 vst=("$folder/vsthost" bench)
 for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds ($((SECONDS - started)) s)"
@@ -141,6 +144,7 @@ for ((round = 1; round <= rounds; ++round)); do
         [[ -f $zynaddsubfx ]] && figure "$round" ZynAddSubFX 8 10 "${vst[@]}" "$zynaddsubfx"
         bank_slice "$round" vst "$first" 16
         [[ ${#lv2bench[@]} -gt 0 ]] && bank_slice "$round" lv2 "$first" 16
+        [[ -n $baseline ]] && bank_slice "$round" baseline "$first" 16
     done
     # Idle: little to count, so longer runs keep the clock's granularity out of the figure.
     figure "$round" brelvox 0 120 "${vst[@]}" "$folder/brelvox-headless.so"
@@ -227,6 +231,12 @@ floor = med(new["noiseFloor/8"])
 idle_engine = paired(new["engineIdle/8"], new["noiseFloor/8"])
 print(f"\nIdle floor (noise generator stepped 8 x 512 times per block): {floor:.3f} CPU ms per audio second")
 print(f"Idle engine, 8 voices: {med(new['engineIdle/8']):.3f} CPU ms per audio second ({idle_engine:.2f}x the floor)")
+pool = None
+if "engineSquarePatch/2" in new:
+    # Per block, an engine of one voice against one of two, each voice playing: the pools' own noise included.
+    pool = paired({r: v for r, v in new["engineSquarePatch/1"].items()},
+                  {r: 2 * v for r, v in new["engineSquarePatch/2"].items()})
+    print(f"Built-in patch, a pool of one voice against a pool of two, per block: {pool:.2f}")
 heavy, square = med(new["engineHeavyPatch/8"]), med(new["engineSquarePatch/8"])
 goal("heavy patch, ns per voice-sample", f"{heavy:.2f}", "<= 15", heavy <= 15, f"{heavy / 15:.2f}x the aim")
 goal("built-in patch, ns per voice-sample", f"{square:.2f}", "<= 7", square <= 7, f"{square / 7:.2f}x the aim")
@@ -255,12 +265,15 @@ if ("brelvox-lv2", 8) in plugin:
 if ("brelvox-baseline", 8) in plugin:
     print(f"  baseline / this tree: 8 notes {paired(plugin[('brelvox-baseline', 8)], ours):.2f}x, "
           f"idle {paired(plugin[('brelvox-baseline', 0)], plugin[('brelvox', 0)]):.2f}x")
-one_voice = paired(plugin[("brelvox", 1)], plugin[("brelvox", 2)])
-goal("one voice / two voices, built-in patch", f"{one_voice:.2f}", "<= 0.6", one_voice <= 0.6,
-     f"{one_voice / 0.6:.2f}x the aim")
+# Through the plug-in the 8-voice pool's noise, the idle floor, is paid whatever plays.
+print(f"  1 note / 2 notes through the plug-in (8-voice pool): "
+      f"{paired(plugin[('brelvox', 1)], plugin[('brelvox', 2)]):.2f}")
+if pool is not None:
+    goal("one voice / two voices (engine pools of 1 and 2)", f"{pool:.2f}", "<= 0.6", pool <= 0.6,
+         f"{pool / 0.6:.2f}x the aim")
 
 # --- the factory bank
-for front, label in (("vst", "VST 2"), ("lv2", "LV2")):
+for front, label in (("vst", "VST 2"), ("lv2", "LV2"), ("baseline", "baseline's VST 2")):
     if front not in bank:
         continue
     programs = bank[front]
@@ -283,6 +296,13 @@ for front, label in (("vst", "VST 2"), ("lv2", "LV2")):
     medians = {r: median(programs[p][r] for p in programs if r in programs[p]) for r in range(1, rounds + 1)}
     if front != "vst":
         continue
+    if "baseline" in bank:
+        base = bank["baseline"]
+        speedups = {p: median(base[p][r] / programs[p][r] for r in programs[p] if r in base[p]) for p in programs
+                    if p in base}
+        print(f"  against the baseline, per program: median speed-up {median(speedups.values()):.2f}x, "
+              f"least {min(speedups.values()):.2f}x, most {max(speedups.values()):.2f}x; "
+              f"the five dearest {', '.join(f'{speedups[p]:.2f}x' for p in reversed(ordered[-5:]))}")
     if against_zyn:
         dearest = max(against_zyn, key=against_zyn.get)
         worst = against_zyn[dearest]
