@@ -1,7 +1,7 @@
-# What cmake --install puts where. Components: vst (the editor build), headless, tools, lv2, doc, and
-# user, the per-user install that only an explicit --component user installs:
+# What cmake --install puts where. Components: vst (the editor build), headless, tools, lv2, clap, doc,
+# and user, the per-user install that only an explicit --component user installs:
 #   cmake --install BUILD                                     under the prefix (/usr/local)
-#   cmake --install BUILD --component user --prefix ~        ~/.vst/brelvox (and ~/.lv2)
+#   cmake --install BUILD --component user --prefix ~        ~/.vst/brelvox (and ~/.lv2, ~/.clap)
 
 # The bank that the plug-ins find beside them as default.mkzb: the factory bank built here, or, for the
 # Windows cross-builds, which cannot run the patch tool, one built by a native build.
@@ -25,6 +25,15 @@ if(TARGET brelvox)
   install_plugin(brelvox ${BRELVOX_VST_INSTALL_DIR} vst)
   if(NOT WIN32)
     install_plugin(brelvox ${BRELVOX_USER_VST_DIR} user EXCLUDE_FROM_ALL)
+  endif()
+endif()
+if(TARGET brelvox_clap)
+  if(WIN32)
+    # Beside the VST 2 plug-in, whose folder already holds the bank.
+    install(TARGETS brelvox_clap LIBRARY DESTINATION ${BRELVOX_CLAP_INSTALL_DIR} COMPONENT vst)
+  else()
+    install_plugin(brelvox_clap ${BRELVOX_CLAP_INSTALL_DIR} clap)
+    install_plugin(brelvox_clap ${BRELVOX_USER_CLAP_DIR} user EXCLUDE_FROM_ALL)
   endif()
 endif()
 
