@@ -53,6 +53,9 @@ public:
 
     uint32_t voiceCapacity() const { return PluginInstance::kMaxVoices; }
 
+    // For tests: the instance behind the plug-in calls.
+    PluginInstance& pluginInstance() { return instance; }
+
     // The editor window.
     bool editorApiSupported(const char* api, bool floating) const;
     bool createEditor(const char* api, bool floating);
