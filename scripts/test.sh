@@ -60,11 +60,12 @@ sanitized_unit_tests() {
 # Both plug-ins' hand-overs must order every engine access of the audio and other threads.
 thread_sanitized_shell_tests() {
     cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DBRELVOX_TSAN=ON >/dev/null &&
-        cmake --build "$root/build-tsan-shell" --target test_instance test_formats_vst2 test_formats_lv2 -j"$jobs" 2>&1 | grep -v '^\[' 
+        cmake --build "$root/build-tsan-shell" --target test_instance test_formats_vst2 test_formats_lv2 test_formats_clap -j"$jobs" 2>&1 | grep -v '^\[' 
     [[ ${PIPESTATUS[0]} -eq 0 ]] || return 1
     TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_instance" --gtest_brief=1 &&
         TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_vst2" --gtest_brief=1 &&
-        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_lv2" --gtest_brief=1
+        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_lv2" --gtest_brief=1 &&
+        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_clap" --gtest_brief=1
 }
 
 # Configured without a build type, a build is optimised: every compile command of the plug-in's
