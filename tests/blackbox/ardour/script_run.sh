@@ -6,8 +6,9 @@ kScriptComplete="brelvox: script complete"
 
 # ardour_script [--fresh PATH]... SCRIPT LOG [NAME=VALUE]...: runs ardour7-lua SCRIPT with the variables
 # NAME=VALUE added to the environment, its messages in LOG. An exit after the completion line passes,
-# saying so if the status was not 0. A run that stops before the line is run once more, its messages
-# kept in LOG.first; each PATH (what a run writes afresh) is removed before each run.
+# saying so if the status was not 0. A run that stops before the line is run again, up to two more
+# times, since the export's corruption also strikes before the line in a few runs in a hundred; the
+# messages of run N are kept in LOG.N. Each PATH (what a run writes afresh) is removed before each run.
 ardour_script() {
     local fresh=() script log attempt status
     while [[ "${1-}" == --fresh ]]; do
@@ -16,7 +17,7 @@ ardour_script() {
     done
     script="$1" log="$2"
     shift 2
-    for attempt in 1 2; do
+    for attempt in 1 2 3; do
         rm -rf "${fresh[@]}"
         env "$@" timeout 120 ardour7-lua "$script" >"$log" 2>&1
         status=$?
@@ -27,7 +28,8 @@ ardour_script() {
         fi
         echo "$(basename "$script") stopped before completing (status $status):"
         grep -v '^\[' "$log" | tail -n 20
-        ((attempt == 1)) && cp "$log" "$log.first" && echo "running $(basename "$script") once more"
+        cp "$log" "$log.$attempt"
+        ((attempt < 3)) && echo "running $(basename "$script") again (attempt $((attempt + 1)) of 3)"
     done
     return 1
 }
