@@ -158,6 +158,29 @@ ardour_scan() {
         grep -q 'is_instrument="1"' <<<"$report" && grep -q 'n_outputs="2"' <<<"$report"
 }
 
+# The VST3 bundle as Ardour's own VST3 scanner sees it.
+ardour_scan_vst3() {
+    local bundle="$root/build/brelvox.vst3" report
+    sleep 1
+    report="$(XDG_CACHE_HOME="$root/build/ardour-cache" LD_LIBRARY_PATH=/usr/lib/ardour7 \
+        timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -v -f "$bundle" 2>&1)" || { echo "$report"; return 1; }
+    grep '<VST3Info' <<<"$report"
+    grep -q 'category="Instrument' <<<"$report" && grep -q 'n_midi_inputs="1"' <<<"$report" &&
+        grep -q ' n_outputs="2"' <<<"$report" && grep -q ' n_inputs="0"' <<<"$report"
+}
+
+# Steinberg's validator, its plain and its extensive tests; it exits non-zero on any failure.
+vst3_validator() {
+    local bundle="$root/build/brelvox.vst3" log="$root/build/vst3-validator.log"
+    local validator="${BRELVOX_VST3_VALIDATOR:-$root/../shared/tools/formats/validator}"
+    "$validator" "$bundle" >"$log" 2>&1 &&
+        "$validator" -e "$bundle" >>"$log" 2>&1
+    local status=$?
+    grep 'Result:' "$log"
+    [[ $status -eq 0 ]] || grep -B5 -i 'failed' "$log" | tail -40
+    return $status
+}
+
 step "install packages" install_all
 step "linux build" build build -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON
 step "linux exports" check_linux_exports "$root/build/brelvox-headless.so"
@@ -183,6 +206,8 @@ step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.
 step "clap: the same samples as vst 2, and state" "$root/tests/blackbox/clap_renders.sh" "$root/build" "$root/build/blackbox/clap-renders"
 step "clap: windows 32-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win32" "$root/build/blackbox/clap-win32"
 step "clap: windows 64-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win64" "$root/build/blackbox/clap-win64"
+step "ardour vst3 scanner" ardour_scan_vst3
+step "vst3 validator" vst3_validator
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "install under a prefix and for one user" "$root/tests/blackbox/install_checks.sh" "$root" "$root/build/blackbox/install"

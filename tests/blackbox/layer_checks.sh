@@ -25,6 +25,7 @@ link_excludes brelvox_lv2_ui 'brelvox_vst2'
 link_excludes brelvox 'brelvox_lv2'
 link_excludes brelvox-headless 'brelvox_lv2|brelvox_editor'
 link_excludes brelvox_clap 'brelvox_lv2|brelvox_vst2'
+link_excludes brelvox_vst3 'brelvox_vst2|brelvox_lv2|brelvox_clap'
 
 # The objects a front's sources make, by file name.
 front_objects="$(find "$source/src/formats" -name '*.cpp' -printf '%f.o\n' | sort -u)"
