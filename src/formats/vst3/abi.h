@@ -518,7 +518,7 @@ public:
 constexpr Uid kIRunLoopIid = makeUid(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 
 static_assert(sizeof(Uid) == 16);
-static_assert(sizeof(void*) == 8 ? sizeof(Event) == 48 : sizeof(Event) == 40);
+static_assert(sizeof(Event) == 48 && sizeof(ProcessSetup) == 24 && sizeof(AudioBusBuffers) == 24);
 static_assert(sizeof(ParameterInfo) == 792);
 
 }  // namespace vst3

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/vst3/abi.h"
+
+// Host-side objects for driving the VST3 front in tests. Reference counts are ignored: the test owns
+// them on its stack.
+template <class Interface>
+class TestObject : public Interface {
+public:
+    vst3::tresult VST3_CALL queryInterface(const vst3::TUID, void** object) override {
+        *object = nullptr;
+        return vst3::kNoInterface;
+    }
+    uint32_t VST3_CALL addRef() override { return 1; }
+    uint32_t VST3_CALL release() override { return 1; }
+};
+
+class MemoryStream final : public TestObject<vst3::IBStream> {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+    vst3::tresult VST3_CALL read(void* buffer, int32_t size, int32_t* done) override;
+    vst3::tresult VST3_CALL write(void* buffer, int32_t size, int32_t* done) override;
+    vst3::tresult VST3_CALL seek(int64_t position, int32_t mode, int64_t* result) override;
+    vst3::tresult VST3_CALL tell(int64_t* position) override;
+
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+class ValueQueue final : public TestObject<vst3::IParamValueQueue> {
+public:
+    explicit ValueQueue(vst3::ParamID id) : id(id) {}
+    vst3::ParamID VST3_CALL getParameterId() override { return id; }
+    int32_t VST3_CALL getPointCount() override { return static_cast<int32_t>(points.size()); }
+    vst3::tresult VST3_CALL getPoint(int32_t index, int32_t& offset, vst3::ParamValue& value) override;
+    vst3::tresult VST3_CALL addPoint(int32_t offset, vst3::ParamValue value, int32_t& index) override;
+
+    vst3::ParamID id;
+    std::vector<std::pair<int32_t, double>> points;
+};
+
+class ParameterChanges final : public TestObject<vst3::IParameterChanges> {
+public:
+    int32_t VST3_CALL getParameterCount() override { return static_cast<int32_t>(queues.size()); }
+    vst3::IParamValueQueue* VST3_CALL getParameterData(int32_t index) override;
+    vst3::IParamValueQueue* VST3_CALL addParameterData(const vst3::ParamID& id, int32_t& index) override;
+    // Adds a point to the parameter's queue, making the queue when needed.
+    void add(vst3::ParamID id, int32_t offset, double value);
+
+    std::vector<ValueQueue> queues;
+};
+
+class EventList final : public TestObject<vst3::IEventList> {
+public:
+    int32_t VST3_CALL getEventCount() override { return static_cast<int32_t>(events.size()); }
+    vst3::tresult VST3_CALL getEvent(int32_t index, vst3::Event& event) override;
+    vst3::tresult VST3_CALL addEvent(vst3::Event& event) override;
+
+    std::vector<vst3::Event> events;
+};
+
+// One timed MIDI message of a phrase: frame from the phrase's start, status, data bytes.
+struct TimedMidi {
+    int64_t frame;
+    uint8_t status;
+    uint8_t first;
+    uint8_t second;
+};
+
+// Translates MIDI into the front's calls as a host does: notes as events, pitch bend and controllers
+// through the plug-in's MIDI mapping, program changes as the program parameter.
+class MidiTranslator {
+public:
+    explicit MidiTranslator(vst3::IMidiMapping& mapping) : mapping(mapping) {}
+    // Adds the message at offset into events or changes; false when the plug-in takes no such message.
+    bool add(const TimedMidi& midi, int32_t offset, EventList& events, ParameterChanges& changes);
+
+private:
+    vst3::IMidiMapping& mapping;
+};
+
+// A host application making messages, whose attribute lists hold binary attributes.
+class TestHostApplication final : public vst3::IHostApplication {
+public:
+    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** object) override;
+    uint32_t VST3_CALL addRef() override { return 1; }
+    uint32_t VST3_CALL release() override { return 1; }
+    vst3::tresult VST3_CALL getName(vst3::String128 name) override;
+    vst3::tresult VST3_CALL createInstance(vst3::TUID cid, vst3::TUID iid, void** object) override;
+};
+
+// A plug-in's interface pointer of the given id, or null.
+template <class Interface>
+Interface* queryPlugin(vst3::FUnknown* object, const vst3::Uid& iid) {
+    void* found = nullptr;
+    if (object->queryInterface(iid.bytes, &found) != vst3::kResultOk) return nullptr;
+    object->release();
+    return static_cast<Interface*>(found);
+}
