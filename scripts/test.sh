@@ -94,6 +94,20 @@ check_dll() {
         { echo "$dll is not stripped"; return 1; }
 }
 
+# A VST3 binary exports its factory and the platform's module entry and exit, all undecorated.
+check_vst3_exports() {
+    local binary="$1" exports name
+    shift
+    if [[ "$binary" == *.so ]]; then
+        exports="$(nm -D --defined-only "$binary" | awk '$2 == "T" {print $3}')"
+    else
+        exports="$(objdump -p "$binary" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '{print $3}')"
+    fi
+    for name in GetPluginFactory "$@"; do
+        grep -qx "$name" <<<"$exports" || { echo "$binary lacks the export $name"; return 1; }
+    done
+}
+
 check_linux_exports() {
     local symbols
     symbols="$(nm -D --defined-only "$1")"
@@ -110,6 +124,7 @@ windows_builds() {
         optimised_build "$folder" || return 1
         check_dll "$root/$folder/brelvox-headless.dll" || return 1
         check_dll "$root/$folder/brelvox.dll" $editor_imports || return 1
+        check_vst3_exports "$(ls "$root/$folder"/brelvox.vst3/Contents/*-win/brelvox.vst3)" InitDll ExitDll || return 1
     done
 }
 
@@ -169,21 +184,38 @@ ardour_scan_vst3() {
         grep -q ' n_outputs="2"' <<<"$report" && grep -q ' n_inputs="0"' <<<"$report"
 }
 
-# Steinberg's validator, its plain and its extensive tests; it exits non-zero on any failure.
+# Steinberg's validator, its plain and its extensive tests, on the Linux bundle or, under Wine, on a
+# Windows one; it exits non-zero on any failure.
 vst3_validator() {
-    local bundle="$root/build/brelvox.vst3" log="$root/build/vst3-validator.log"
-    local validator="${BRELVOX_VST3_VALIDATOR:-$root/../shared/tools/formats/validator}"
-    "$validator" "$bundle" >"$log" 2>&1 &&
-        "$validator" -e "$bundle" >>"$log" 2>&1
+    local folder="$1" formats="${BRELVOX_FORMAT_TOOLS:-$root/../shared/tools/formats}" validator=() bundle log
+    bundle="$root/$folder/brelvox.vst3" log="$root/$folder/vst3-validator.log"
+    case "$folder" in
+    build-win32) validator=(wine "$formats/win32/validator.exe") bundle="Z:$bundle" ;;
+    build-win64) validator=(wine "$formats/win64/validator.exe") bundle="Z:$bundle" ;;
+    *) validator=("$formats/validator") ;;
+    esac
+    "${validator[@]}" "$bundle" >"$log" 2>&1 && "${validator[@]}" -e "$bundle" >>"$log" 2>&1
     local status=$?
-    grep 'Result:' "$log"
+    grep 'Result:' "$log" | tr -d '\r'
     [[ $status -eq 0 ]] || grep -B5 -i 'failed' "$log" | tail -40
     return $status
+}
+
+# The VST3 bundle sounds as the VST 2 build does, natively and for both DLLs under Wine, and keeps its
+# state; then the validator passes each Windows bundle.
+vst3_checks() {
+    "$root/tests/blackbox/vst3_checks.sh" "$root/build" "$root/build/blackbox/vst3" || return 1
+    local folder
+    for folder in build-win32 build-win64; do
+        "$root/tests/blackbox/vst3_checks.sh" --wine "$root/$folder" "$root/build/blackbox/vst3-$folder" &&
+            vst3_validator "$folder" || return 1
+    done
 }
 
 step "install packages" install_all
 step "linux build" build build -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON
 step "linux exports" check_linux_exports "$root/build/brelvox-headless.so"
+step "vst3 linux exports" check_vst3_exports "$root/build/brelvox.vst3/Contents/x86_64-linux/brelvox.so" ModuleEntry ModuleExit
 step "optimised by default" optimised_build build
 step "unit tests" unit_tests build
 step "sanitizer build" build build-asan -DBRELVOX_EDITOR=ON -DBRELVOX_TESTS=ON -DBRELVOX_SANITIZE=ON
@@ -207,7 +239,8 @@ step "clap: the same samples as vst 2, and state" "$root/tests/blackbox/clap_ren
 step "clap: windows 32-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win32" "$root/build/blackbox/clap-win32"
 step "clap: windows 64-bit under wine" "$root/tests/blackbox/clap_renders.sh" --wine "$root/build-win64" "$root/build/blackbox/clap-win64"
 step "ardour vst3 scanner" ardour_scan_vst3
-step "vst3 validator" vst3_validator
+step "vst3 validator" vst3_validator build
+step "vst3: the same samples as vst 2, state, windows bundles" vst3_checks
 step "ardour session plays both linux builds" "$root/tests/blackbox/ardour_session.sh" "$root/build/wavcheck" \
     "$root/build/blackbox/ardour" "$root/build/brelvox-headless.so" "$root/build/brelvox.so"
 step "install under a prefix and for one user" "$root/tests/blackbox/install_checks.sh" "$root" "$root/build/blackbox/install"

@@ -36,17 +36,22 @@ public:
     TimedBlock(PluginInstance& instance, vst3::ProcessData& data, int32_t frames)
         : instance(instance), changes(data.inputParameterChanges), events(data.inputEvents), frames(frames) {}
 
-    // The first offset past position where an instance parameter changes; frames when none does.
+    // The first offset past position where the program or an instance parameter changes; frames when
+    // none does.
     int32_t nextParameterChange(int32_t position) const {
         int32_t next = frames;
-        forEachPoint(true, [&](vst3::ParamID, int32_t offset, double) {
+        forEachPoint(isSplitting, [&](vst3::ParamID, int32_t offset, double) {
             if (offset > position && offset < next) next = offset;
         });
         return next;
     }
 
+    // The program first, as a host selects one and then sets its parameters.
     void applyParameterChanges(int32_t position) {
-        forEachPoint(true, [&](vst3::ParamID id, int32_t offset, double value) {
+        forEachPoint(isProgram, [&](vst3::ParamID id, int32_t offset, double value) {
+            if (offset == position) instance.selectProgram(host_parameters::toStep(id, value));
+        });
+        forEachPoint(host_parameters::isInstanceParameter, [&](vst3::ParamID id, int32_t offset, double value) {
             if (offset == position) instance.setParameterValue(static_cast<int>(id), static_cast<float>(value));
         });
     }
@@ -55,7 +60,7 @@ public:
     // at its end too.
     void queueMidi(int32_t begin, int32_t end) {
         auto inPiece = [&](int32_t offset) { return offset >= begin && (offset < end || end == frames); };
-        forEachPoint(false, [&](vst3::ParamID id, int32_t offset, double value) {
+        forEachPoint(isMidiControl, [&](vst3::ParamID id, int32_t offset, double value) {
             if (inPiece(offset)) instance.queueMidi(host_parameters::midiMessage(id, value), offset - begin);
         });
         if (events == nullptr) return;
@@ -70,18 +75,20 @@ public:
     }
 
 private:
-    // Calls visit(id, offset, value) for every point of the instance parameters, or of the MIDI ones.
+    static bool isProgram(vst3::ParamID id) { return id == host_parameters::kProgram; }
+    static bool isSplitting(vst3::ParamID id) { return isProgram(id) || host_parameters::isInstanceParameter(id); }
+    static bool isMidiControl(vst3::ParamID id) { return host_parameters::isMidiParameter(id) && !isProgram(id); }
+
+    // Calls visit(id, offset, value) for every point of the parameters that wanted accepts.
     template <typename Visit>
-    void forEachPoint(bool instanceParameters, Visit visit) const {
+    void forEachPoint(bool (*wanted)(vst3::ParamID), Visit visit) const {
         if (changes == nullptr) return;
         const int32_t count = changes->getParameterCount();
         for (int32_t index = 0; index < count; ++index) {
             vst3::IParamValueQueue* queue = changes->getParameterData(index);
             if (queue == nullptr) continue;
             const vst3::ParamID id = queue->getParameterId();
-            const bool wanted =
-                instanceParameters ? host_parameters::isInstanceParameter(id) : host_parameters::isMidiParameter(id);
-            if (!wanted) continue;
+            if (!wanted(id)) continue;
             const int32_t points = queue->getPointCount();
             for (int32_t point = 0; point < points; ++point) {
                 int32_t offset = 0;

@@ -13,7 +13,7 @@
 #include "instance/parameter_mapping.h"
 #include "patch/parameter_table.h"
 #include "support/allocation_counter.h"
-#include "vst3_fixture.h"
+#include "vst3host/host_objects.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct Plugin {
         silenceFlags = output.silenceFlags;
     }
 
-    TestHostApplication host;
+    HostApplication host;
     Vst3Processor* processor = new Vst3Processor("");
     Vst3Controller* controller = new Vst3Controller("", nullptr);
     uint64_t silenceFlags = 0;
@@ -94,7 +94,7 @@ std::vector<float> renderVst2(int32_t block) {
 
 std::vector<float> renderVst3(int32_t block) {
     Plugin plugin;
-    MidiTranslator translator(*plugin.controller);
+    MidiTranslator translator(*plugin.controller, host_parameters::kProgram);
     std::vector<float> out;
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     for (int32_t start = 0; start < kPhraseFrames; start += block) {
@@ -126,7 +126,7 @@ TEST(Vst3Front, RendersTheSameMidiToTheSameSamplesAsVst2) {
 
 TEST(Vst3Front, ProcessAllocatesNothingAndFlagsSilence) {
     Plugin plugin;
-    MidiTranslator translator(*plugin.controller);
+    MidiTranslator translator(*plugin.controller, host_parameters::kProgram);
     std::vector<float> left(256), right(256);
     EventList events;
     ParameterChanges changes;

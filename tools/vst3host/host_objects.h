@@ -8,10 +8,11 @@
 
 #include "formats/vst3/abi.h"
 
-// Host-side objects for driving the VST3 front in tests. Reference counts are ignored: the test owns
-// them on its stack.
+// The host's side of the VST3 interface: streams, parameter changes, event lists, messages. The
+// host owns them on its stack, so their reference counts are ignored; messages, which plug-ins make
+// through the host, count theirs.
 template <class Interface>
-class TestObject : public Interface {
+class HostObject : public Interface {
 public:
     vst3::tresult VST3_CALL queryInterface(const vst3::TUID, void** object) override {
         *object = nullptr;
@@ -21,7 +22,7 @@ public:
     uint32_t VST3_CALL release() override { return 1; }
 };
 
-class MemoryStream final : public TestObject<vst3::IBStream> {
+class MemoryStream final : public HostObject<vst3::IBStream> {
 public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
@@ -34,7 +35,7 @@ public:
     size_t position = 0;
 };
 
-class ValueQueue final : public TestObject<vst3::IParamValueQueue> {
+class ValueQueue final : public HostObject<vst3::IParamValueQueue> {
 public:
     explicit ValueQueue(vst3::ParamID id) : id(id) {}
     vst3::ParamID VST3_CALL getParameterId() override { return id; }
@@ -46,7 +47,7 @@ public:
     std::vector<std::pair<int32_t, double>> points;
 };
 
-class ParameterChanges final : public TestObject<vst3::IParameterChanges> {
+class ParameterChanges final : public HostObject<vst3::IParameterChanges> {
 public:
     int32_t VST3_CALL getParameterCount() override { return static_cast<int32_t>(queues.size()); }
     vst3::IParamValueQueue* VST3_CALL getParameterData(int32_t index) override;
@@ -57,7 +58,7 @@ public:
     std::vector<ValueQueue> queues;
 };
 
-class EventList final : public TestObject<vst3::IEventList> {
+class EventList final : public HostObject<vst3::IEventList> {
 public:
     int32_t VST3_CALL getEventCount() override { return static_cast<int32_t>(events.size()); }
     vst3::tresult VST3_CALL getEvent(int32_t index, vst3::Event& event) override;
@@ -78,16 +79,18 @@ struct TimedMidi {
 // through the plug-in's MIDI mapping, program changes as the program parameter.
 class MidiTranslator {
 public:
-    explicit MidiTranslator(vst3::IMidiMapping& mapping) : mapping(mapping) {}
+    MidiTranslator(vst3::IMidiMapping& mapping, vst3::ParamID programParameter)
+        : mapping(mapping), programParameter(programParameter) {}
     // Adds the message at offset into events or changes; false when the plug-in takes no such message.
     bool add(const TimedMidi& midi, int32_t offset, EventList& events, ParameterChanges& changes);
 
 private:
     vst3::IMidiMapping& mapping;
+    const vst3::ParamID programParameter;
 };
 
-// A host application making messages, whose attribute lists hold binary attributes.
-class TestHostApplication final : public vst3::IHostApplication {
+// The host application, making messages, whose attribute lists hold binary attributes.
+class HostApplication final : public vst3::IHostApplication {
 public:
     vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** object) override;
     uint32_t VST3_CALL addRef() override { return 1; }

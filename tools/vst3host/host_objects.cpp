@@ -1,9 +1,7 @@
-#include "vst3_fixture.h"
+#include "host_objects.h"
 
 #include <atomic>
 #include <cmath>
-
-#include "formats/vst3/host_parameters.h"
 
 vst3::tresult MemoryStream::read(void* buffer, int32_t size, int32_t* done) {
     const size_t count = std::min(static_cast<size_t>(size < 0 ? 0 : size), bytes.size() - position);
@@ -96,7 +94,7 @@ bool MidiTranslator::add(const TimedMidi& midi, int32_t offset, EventList& event
         return true;
     }
     if (kind == 12) {
-        changes.add(host_parameters::kProgram, offset, midi.first / 127.0);
+        changes.add(programParameter, offset, midi.first / 127.0);
         return true;
     }
     vst3::ParamID id = 0;
@@ -116,7 +114,7 @@ bool MidiTranslator::add(const TimedMidi& midi, int32_t offset, EventList& event
 
 namespace {
 
-class TestAttributes final : public TestObject<vst3::IAttributeList> {
+class HostAttributes final : public HostObject<vst3::IAttributeList> {
 public:
     vst3::tresult VST3_CALL setInt(const char*, int64_t) override { return vst3::kResultFalse; }
     vst3::tresult VST3_CALL getInt(const char*, int64_t&) override { return vst3::kResultFalse; }
@@ -141,7 +139,7 @@ private:
     std::map<std::string, std::vector<uint8_t>> binaries;
 };
 
-class TestMessage final : public vst3::IMessage {
+class HostMessage final : public vst3::IMessage {
 public:
     vst3::tresult VST3_CALL queryInterface(const vst3::TUID, void** object) override {
         *object = nullptr;
@@ -159,13 +157,13 @@ public:
 
 private:
     std::string id;
-    TestAttributes attributes;
+    HostAttributes attributes;
     std::atomic<uint32_t> references{1};
 };
 
 }  // namespace
 
-vst3::tresult TestHostApplication::queryInterface(const vst3::TUID iid, void** object) {
+vst3::tresult HostApplication::queryInterface(const vst3::TUID iid, void** object) {
     if (vst3::kFUnknownIid == iid || vst3::kIHostApplicationIid == iid) {
         *object = this;
         return vst3::kResultOk;
@@ -174,13 +172,13 @@ vst3::tresult TestHostApplication::queryInterface(const vst3::TUID iid, void** o
     return vst3::kNoInterface;
 }
 
-vst3::tresult TestHostApplication::getName(vst3::String128 name) {
+vst3::tresult HostApplication::getName(vst3::String128 name) {
     name[0] = 0;
     return vst3::kResultOk;
 }
 
-vst3::tresult TestHostApplication::createInstance(vst3::TUID cid, vst3::TUID, void** object) {
+vst3::tresult HostApplication::createInstance(vst3::TUID cid, vst3::TUID, void** object) {
     if (!(vst3::kIMessageIid == cid)) return vst3::kNoInterface;
-    *object = static_cast<vst3::IMessage*>(new TestMessage);
+    *object = static_cast<vst3::IMessage*>(new HostMessage);
     return vst3::kResultOk;
 }
