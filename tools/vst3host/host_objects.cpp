@@ -182,3 +182,20 @@ vst3::tresult HostApplication::createInstance(vst3::TUID cid, vst3::TUID, void**
     *object = static_cast<vst3::IMessage*>(new HostMessage);
     return vst3::kResultOk;
 }
+
+uint64_t processStereo(vst3::IAudioProcessor& processor, int32_t frames, float* left, float* right,
+                       vst3::IEventList* events, vst3::IParameterChanges* changes) {
+    float* channels[2] = {left, right};
+    vst3::AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+    vst3::ProcessData data{};
+    data.symbolicSampleSize = vst3::kSample32;
+    data.numSamples = frames;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputEvents = events;
+    data.inputParameterChanges = changes;
+    processor.process(data);
+    return output.silenceFlags;
+}

@@ -99,11 +99,6 @@ public:
     vst3::tresult VST3_CALL createInstance(vst3::TUID cid, vst3::TUID iid, void** object) override;
 };
 
-// A plug-in's interface pointer of the given id, or null.
-template <class Interface>
-Interface* queryPlugin(vst3::FUnknown* object, const vst3::Uid& iid) {
-    void* found = nullptr;
-    if (object->queryInterface(iid.bytes, &found) != vst3::kResultOk) return nullptr;
-    object->release();
-    return static_cast<Interface*>(found);
-}
+// One process call with stereo 32-bit output; returns the output's silence flags.
+uint64_t processStereo(vst3::IAudioProcessor& processor, int32_t frames, float* left, float* right,
+                       vst3::IEventList* events, vst3::IParameterChanges* changes);

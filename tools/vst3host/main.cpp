@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "event_script.h"
 #include "file_bytes.h"
-#include "midi_file.h"
+#include "midi_script.h"
 #include "midi_timeline.h"
 #include "platform/file_replace.h"
 #include "vst3_plugin.h"
@@ -35,26 +34,14 @@ bool readScript(const Arguments& args, double rate, std::vector<ScriptEvent>& sc
         endFrame = script.empty() ? 0 : script.back().frame;
         return true;
     }
-    const std::string path = args.text("midi", "");
-    std::vector<uint8_t> bytes;
-    MidiFile file;
     if (rate != std::floor(rate) || rate > kMaxMidiSampleRate) {
         std::fprintf(stderr, "render --midi needs a whole --rate of at most %u\n", kMaxMidiSampleRate);
         return false;
     }
-    if (!readFileBytes(path, bytes, error) || !parseMidiFile(bytes, file, error)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    if (!readMidiScript(args.text("midi", ""), static_cast<uint32_t>(rate), script, endFrame, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    const MidiTimeline timeline = placeOnFrames(file, static_cast<uint32_t>(rate));
-    for (const TimedMessage& timed : timeline.messages) {
-        ScriptEvent event{};
-        event.kind = ScriptEvent::Kind::midi;
-        event.frame = timed.frame;
-        std::copy(std::begin(timed.message), std::end(timed.message), event.midi);
-        script.push_back(event);
-    }
-    endFrame = timeline.endFrame;
     return true;
 }
 

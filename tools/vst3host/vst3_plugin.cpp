@@ -146,18 +146,7 @@ bool Vst3Plugin::start(double sampleRate, int32_t maxBlock, std::string& error) 
 }
 
 void Vst3Plugin::process(int32_t frames, float* left, float* right, EventList& events, ParameterChanges& changes) {
-    float* channels[2] = {left, right};
-    vst3::AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-    vst3::ProcessData data{};
-    data.symbolicSampleSize = vst3::kSample32;
-    data.numSamples = frames;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputEvents = &events;
-    data.inputParameterChanges = &changes;
-    processor->process(data);
+    processStereo(*processor, frames, left, right, &events, &changes);
 }
 
 void Vst3Plugin::stop() {

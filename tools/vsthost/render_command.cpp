@@ -12,9 +12,8 @@
 #include "bank_folder.h"
 #include "commands.h"
 #include "event_script.h"
-#include "file_bytes.h"
 #include "host_callback.h"
-#include "midi_file.h"
+#include "midi_script.h"
 #include "midi_timeline.h"
 #include "render_session.h"
 #include "wav_file.h"
@@ -126,27 +125,11 @@ bool readMidiOption(const Arguments& args, float rate, std::vector<ScriptEvent>&
         std::fprintf(stderr, "render --midi needs a whole --rate of at most %u\n", kMaxMidiSampleRate);
         return false;
     }
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!readFileBytes(path, bytes, error)) {
+    if (!readMidiScript(path, static_cast<uint32_t>(rate), script, endFrame, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    MidiFile file;
-    if (!parseMidiFile(bytes, file, error)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    const MidiTimeline timeline = placeOnFrames(file, static_cast<uint32_t>(rate));
-    for (const TimedMessage& timed : timeline.messages) {
-        ScriptEvent event{};
-        event.kind = ScriptEvent::Kind::midi;
-        event.frame = timed.frame;
-        std::copy(std::begin(timed.message), std::end(timed.message), event.midi);
-        event.line = static_cast<int32_t>(script.size());
-        script.push_back(event);
-    }
-    endFrame = timeline.endFrame;
     return true;
 }
 

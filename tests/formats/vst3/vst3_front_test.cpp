@@ -41,19 +41,7 @@ struct Plugin {
     Plugin& operator=(const Plugin&) = delete;
 
     void process(int32_t frames, float* left, float* right, EventList* events, ParameterChanges* changes) {
-        float* channels[2] = {left, right};
-        vst3::AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        vst3::ProcessData data{};
-        data.symbolicSampleSize = vst3::kSample32;
-        data.numSamples = frames;
-        data.numOutputs = 1;
-        data.outputs = &output;
-        data.inputEvents = events;
-        data.inputParameterChanges = changes;
-        processor->process(data);
-        silenceFlags = output.silenceFlags;
+        silenceFlags = processStereo(*processor, frames, left, right, events, changes);
     }
 
     HostApplication host;
