@@ -46,7 +46,7 @@ struct ClassDescription {
 };
 
 constexpr ClassDescription kClasses[] = {
-    {&kProcessorClassId, "Audio Module Class", "brelvox"},
+    {&kProcessorClassId, "Audio Module Class", kName},
     {&kControllerClassId, "Component Controller Class", "brelvox Controller"},
 };
 constexpr int32_t kClassCount = 2;
