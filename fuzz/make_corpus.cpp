@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets, with the project's own writers where it has them:
-// make_corpus <folder> creates <folder>/instrument, bank, events, patch_text and midi_file.
+// make_corpus <folder> creates a folder of seeds for each target in <folder>.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "event_script.h"
+#include "instance/session_state.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
 #include "patch/patch_text.h"
@@ -161,6 +162,41 @@ void writeMidiFileSeeds(const fs::path& folder) {
     writeSeed(folder, "smpte", midiFile(0, 0xE728, {phrase}));
 }
 
+// The state fuzzer's first byte picks the key (0 session, 1 program) and the type (bit 2 clear: chunk).
+void writeLv2StateSeeds(const fs::path& folder) {
+    SessionState state;
+    copyPrograms(variedStore(), state.programs);
+    state.currentProgram = 9;
+    for (int i = 0; i < kGlobalParamCount; ++i)
+        state.globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
+    std::vector<uint8_t> session(1 + writeSessionState(nullptr, state), 0);
+    writeSessionState(session.data() + 1, state);
+    writeSeed(folder, "session", session);
+    std::vector<uint8_t> program = instrumentChunk(variedStore(), 5);
+    program.insert(program.begin(), 1);
+    writeSeed(folder, "program", program);
+}
+
+// Two blocks: controls, then events of [kind, frame, size when kind has bit 4, body].
+void writeLv2RunSeeds(const fs::path& folder) {
+    writeSeed(folder, "notes", {128,  2,    37,   200,  72, 130, 0, 0,  0x80, 4,  // frames, two controls
+                                3,    0,    0,    0x90, 60, 100, 3, 10, 0x90, 64, 90,   3,   40,
+                                0xE0, 0x7F, 0x7F, 255,  0,  1,   0, 19, 10,   2,  0xC0, 0x05});
+}
+
+// A session as the plug-in's notify port sends it, then the store changed and sent back whole.
+void writeLv2EditorControllerSeeds(const fs::path& folder) {
+    SessionState state;
+    copyPrograms(variedStore(), state.programs);
+    std::vector<uint8_t> session(writeSessionState(nullptr, state));
+    writeSessionState(session.data(), state);
+    std::vector<uint8_t> seed = {0, 0, static_cast<uint8_t>(session.size() / 64),
+                                 static_cast<uint8_t>(session.size() % 64)};
+    seed.insert(seed.end(), session.begin(), session.end());
+    seed.insert(seed.end(), {5, 3, 9, 37, 200, 1, 80, 128, 0, 0, 0x3F, 2, 20, 0, 4, 37, 3, 130, 7, 0});
+    writeSeed(folder, "session-then-edits", seed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,12 +205,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"instrument", "bank", "events", "patch_text", "midi_file"})
+    for (const char* target :
+         {"instrument", "bank", "events", "patch_text", "midi_file", "lv2_state", "lv2_run", "lv2_editor_controller"})
         fs::create_directories(root / target);
     writeInstrumentSeeds(root / "instrument");
     writeBankSeeds(root / "bank");
     writeEventSeeds(root / "events");
     writePatchTextSeeds(root / "patch_text");
     writeMidiFileSeeds(root / "midi_file");
+    writeLv2StateSeeds(root / "lv2_state");
+    writeLv2RunSeeds(root / "lv2_run");
+    writeLv2EditorControllerSeeds(root / "lv2_editor_controller");
     return 0;
 }
