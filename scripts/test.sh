@@ -162,6 +162,13 @@ editor_wine() {
     done
 }
 
+clap_editor_wine() {
+    local folder
+    for folder in build-win32 build-win64; do
+        "$root/tests/blackbox/editor_clap.sh" --wine "$root/$folder" "$root/build/editor/clap-$folder" || return 1
+    done
+}
+
 ardour_scan() {
     local plugin="$root/build/brelvox-headless.so" report
     # The scanner ignores files younger than a second.
@@ -233,6 +240,8 @@ step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" "$root/build/editor/lv2"
+step "clap editor under xvfb" "$root/tests/blackbox/editor_clap.sh" "$root/build" "$root/build/editor/clap"
+step "clap editor under wine" clap_editor_wine
 step "ardour scanner" ardour_scan
 step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.sh" "$root/build" "$root/build/blackbox/clap"
 step "clap: the same samples as vst 2, and state" "$root/tests/blackbox/clap_renders.sh" "$root/build" "$root/build/blackbox/clap-renders"

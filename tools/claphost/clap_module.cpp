@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -45,7 +46,24 @@ const clap_host_params hostParams{[](const clap_host*, uint32_t) {}, [](const cl
                                   [](const clap_host*) {}};
 const clap_host_state hostState{[](const clap_host*) {}};
 
+ClapModule& moduleOf(const clap_host* host) { return *static_cast<ClapModule*>(host->host_data); }
+
 }  // namespace
+
+const clap_host_timer_support ClapModule::timerSupport{[](const clap_host* host, uint32_t, clap_id* id) {
+                                                           ClapModule& module = moduleOf(host);
+                                                           *id = module.nextTimer++;
+                                                           module.timers.push_back(*id);
+                                                           return true;
+                                                       },
+                                                       [](const clap_host* host, clap_id id) {
+                                                           auto& timers = moduleOf(host).timers;
+                                                           const auto found =
+                                                               std::find(timers.begin(), timers.end(), id);
+                                                           if (found == timers.end()) return false;
+                                                           timers.erase(found);
+                                                           return true;
+                                                       }};
 
 ClapModule::~ClapModule() {
     if (instance) {
@@ -94,6 +112,7 @@ bool ClapModule::open(const std::string& path, double sampleRate, uint32_t maxFr
         if (std::strcmp(id, kClapLogId) == 0) return &hostLog;
         if (std::strcmp(id, kClapParamsId) == 0) return &hostParams;
         if (std::strcmp(id, kClapStateId) == 0) return &hostState;
+        if (std::strcmp(id, kClapTimerSupportId) == 0) return &timerSupport;
         return nullptr;
     };
     host.request_restart = host.request_process = host.request_callback = [](const clap_host*) {};
@@ -116,7 +135,18 @@ bool ClapModule::open(const std::string& path, double sampleRate, uint32_t maxFr
         return reinterpret_cast<const clap_event_header*>(static_cast<ClapModule*>(list->ctx)->events[index].bytes);
     };
     outEvents.ctx = this;
-    outEvents.try_push = [](const clap_output_events*, const clap_event_header*) { return true; };
+    outEvents.try_push = [](const clap_output_events* list, const clap_event_header* event) {
+        OutEvent out{event->type, 0, 0};
+        if (event->type == kClapEventParamValue) {
+            const auto* value = reinterpret_cast<const clap_event_param_value*>(event);
+            out.param = value->param_id;
+            out.value = value->value;
+        } else if (event->type == kClapEventParamGestureBegin || event->type == kClapEventParamGestureEnd) {
+            out.param = reinterpret_cast<const clap_event_param_gesture*>(event)->param_id;
+        }
+        static_cast<ClapModule*>(list->ctx)->sent.push_back(out);
+        return true;
+    };
     return true;
 }
 
@@ -151,6 +181,14 @@ void ClapModule::process(uint32_t frames, float* left, float* right) {
     instance->process(instance, &block);
     steadyTime += frames;
     events.clear();
+}
+
+std::vector<ClapModule::OutEvent> ClapModule::takeOutEvents() { return std::exchange(sent, {}); }
+
+void ClapModule::fireTimers() {
+    const auto* timer = extension<clap_plugin_timer_support>(kClapTimerSupportId);
+    if (timer == nullptr) return;
+    for (clap_id id : timers) timer->on_timer(instance, id);
 }
 
 bool ClapModule::saveState(std::vector<uint8_t>& bytes) const {

@@ -31,10 +31,21 @@ public:
     // Processes frames into left and right with the events added since the last block.
     void process(uint32_t frames, float* left, float* right);
 
+    // What the plug-in sent back in process: parameter values and gestures, oldest first.
+    struct OutEvent {
+        uint16_t type;
+        clap_id param;
+        double value;
+    };
+    std::vector<OutEvent> takeOutEvents();
+    // Calls the plug-in back on every timer it registered.
+    void fireTimers();
+
     bool saveState(std::vector<uint8_t>& bytes) const;
     bool loadState(const std::vector<uint8_t>& bytes) const;
 
 private:
+    static const clap_host_timer_support timerSupport;
     void addEvent(const void* event, uint32_t size);
 
     void* library = nullptr;
@@ -51,4 +62,7 @@ private:
     clap_input_events inEvents{};
     clap_output_events outEvents{};
     int64_t steadyTime = 0;
+    std::vector<OutEvent> sent;
+    std::vector<clap_id> timers;
+    clap_id nextTimer = 1;
 };

@@ -1,6 +1,7 @@
 // claphost render MODULE (--events FILE | --midi FILE) --out FILE.wav [--rate HZ] [--block FRAMES]
 //                        [--frames N] [--load-state FILE] [--save-state FILE]
 // claphost params MODULE [--load-state FILE]
+// claphost edit MODULE [--seconds S] [--png FILE]   (see edit_command.cpp)
 // Renders an event file of vsthost's kind, or a Standard MIDI File, through the CLAP plug-in in MODULE:
 // MIDI becomes timed MIDI events, parameter lines become parameter events at the start of their block
 // with the step the VST 2 plug-in would make of the host float, and program lines set the Program
@@ -13,6 +14,7 @@
 
 #include "arguments.h"
 #include "clap_module.h"
+#include "commands.h"
 #include "event_script.h"
 #include "file_bytes.h"
 #include "instance/parameter_mapping.h"
@@ -86,7 +88,9 @@ void addScriptEvent(ClapModule& module, const ScriptEvent& event, int64_t start)
     }
 }
 
-int render(const Arguments& args) {
+}  // namespace
+
+int renderCommand(const Arguments& args) {
     if (args.positional().size() != 2 || (args.has("events") == args.has("midi")) || !args.has("out") ||
         !args.unknown({"events", "midi", "out", "rate", "block", "frames", "load-state", "save-state"}).empty()) {
         std::fprintf(stderr,
@@ -147,7 +151,7 @@ int render(const Arguments& args) {
     return 0;
 }
 
-int params(const Arguments& args) {
+int paramsCommand(const Arguments& args) {
     if (args.positional().size() != 2 || !args.unknown({"load-state"}).empty()) {
         std::fprintf(stderr, "usage: claphost params MODULE [--load-state FILE]\n");
         return 2;
@@ -183,13 +187,12 @@ int params(const Arguments& args) {
     return 0;
 }
 
-}  // namespace
-
 int main(int argc, char** argv) {
     const Arguments args(argc - 1, argv + 1, {});
     const std::string command = args.positional().empty() ? "" : args.positional()[0];
-    if (command == "render") return render(args);
-    if (command == "params") return params(args);
-    std::fprintf(stderr, "usage: claphost render|params MODULE [options]\n");
+    if (command == "render") return renderCommand(args);
+    if (command == "params") return paramsCommand(args);
+    if (command == "edit") return editCommand(args);
+    std::fprintf(stderr, "usage: claphost render|params|edit MODULE [options]\n");
     return 2;
 }

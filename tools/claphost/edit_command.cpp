@@ -1,0 +1,103 @@
+// claphost edit MODULE [--seconds S] [--png FILE]
+// Opens the plug-in's editor embedded in a window at the screen's corner, as a CLAP host does: the
+// plug-in's timers fire and a block of audio runs every 20 ms, and what the plug-in sends back is
+// printed ("gesture N: begin", "param N: VALUE", "gesture N: end"). At the end it prints every
+// parameter as "parameter N: VALUE" and can save the window's content as a PNG.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "clap_module.h"
+#include "commands.h"
+#include "edit_window.h"
+#include "png/png.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kEventInterval = std::chrono::milliseconds(5);
+constexpr auto kTickInterval = std::chrono::milliseconds(20);
+constexpr uint32_t kBlockFrames = 256;
+
+#if defined(_WIN32)
+constexpr const char* kWindowApi = kClapWindowApiWin32;
+#else
+constexpr const char* kWindowApi = kClapWindowApiX11;
+#endif
+
+void tick(ClapModule& module, std::vector<float>& left, std::vector<float>& right) {
+    module.fireTimers();
+    module.process(kBlockFrames, left.data(), right.data());
+    for (const ClapModule::OutEvent& event : module.takeOutEvents()) {
+        if (event.type == kClapEventParamValue) std::printf("param %u: %.9g\n", event.param, event.value);
+        else if (event.type == kClapEventParamGestureBegin) std::printf("gesture %u: begin\n", event.param);
+        else if (event.type == kClapEventParamGestureEnd) std::printf("gesture %u: end\n", event.param);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int editCommand(const Arguments& args) {
+    if (args.positional().size() != 2 || !args.unknown({"seconds", "png"}).empty()) {
+        std::fprintf(stderr, "usage: claphost edit MODULE [--seconds S] [--png FILE]\n");
+        return 2;
+    }
+    ClapModule module;
+    if (!module.open(args.positional()[1], 48000, kBlockFrames)) {
+        std::fprintf(stderr, "%s\n", module.error().c_str());
+        return 1;
+    }
+    const clap_plugin* plugin = module.plugin();
+    const auto* gui = module.extension<clap_plugin_gui>(kClapGuiId);
+    uint32_t width = 0, height = 0;
+    if (gui == nullptr || !gui->is_api_supported(plugin, kWindowApi, false) ||
+        !gui->create(plugin, kWindowApi, false) || !gui->get_size(plugin, &width, &height)) {
+        std::fprintf(stderr, "the plug-in has no embedded %s editor\n", kWindowApi);
+        return 1;
+    }
+    EditWindow window;
+    if (!window.create(static_cast<int32_t>(width), static_cast<int32_t>(height))) return 1;
+    clap_window parent{};
+    parent.api = kWindowApi;
+#if defined(_WIN32)
+    parent.win32 = window.handle();
+#else
+    parent.x11 = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.handle()));
+#endif
+    if (!gui->set_parent(plugin, &parent) || !gui->show(plugin)) {
+        std::fprintf(stderr, "the editor did not open\n");
+        return 1;
+    }
+    std::printf("editor open\n");
+    std::fflush(stdout);
+
+    std::vector<float> left(kBlockFrames), right(kBlockFrames);
+    const double seconds = args.number("seconds", 2);
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto nextTick = Clock::now();
+    while (Clock::now() < end && window.processEvents()) {
+        if (Clock::now() >= nextTick) {
+            tick(module, left, right);
+            nextTick = Clock::now() + kTickInterval;
+        }
+        std::this_thread::sleep_for(kEventInterval);
+    }
+    tick(module, left, right);
+    const std::string pngPath = args.text("png", "");
+    RgbImage image;
+    const bool saved = pngPath.empty() || (window.capture(image) && writePngFile(pngPath.c_str(), image));
+    gui->destroy(plugin);
+    const auto* params = module.extension<clap_plugin_params>(kClapParamsId);
+    for (uint32_t index = 0; params != nullptr && index < params->count(plugin); ++index) {
+        double value = 0;
+        params->get_value(plugin, index, &value);
+        std::printf("parameter %u: %.9g\n", index, value);
+    }
+    if (!saved) {
+        std::fprintf(stderr, "cannot save the window to %s\n", pngPath.c_str());
+        return 1;
+    }
+    return 0;
+}
