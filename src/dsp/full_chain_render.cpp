@@ -105,7 +105,18 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
         c.noise, count, [&](int32_t i) { return control_lanes::noiseSignal(v, noise + i); },
         [&](int32_t i) { return noiseSignal(v, noise[i]); });
     const uint32_t r = v.routing;
+    // With nothing routed to it and no glide, a quantity holds for the stretch: it is worked out once.
+    bool steadyPitch = false;
     routedTo(r, kPitch, [&](auto reach) {
+        using Reach = decltype(reach);
+        if constexpr (!Reach::envelopes && !Reach::modulators) {
+            if (!v.glideOn) {
+                const float increment = pitchIncrementAt(v, tables, 0);
+                for (int32_t i = 0; i < count; ++i) c.incrementA[i] = increment;
+                steadyPitch = true;
+                return;
+            }
+        }
         int32_t offsets[kStretch];
         fillRow(
             offsets, count,
@@ -132,6 +143,14 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
             c.squeezedWidthA[i] = Oscillator::squeezedPulseWidth(c.incrementA[i], c.pulseWidthA[i]);
     if (oscillatorBOn) {
         routedTo(r, kDetuneB, [&](auto reach) {
+            using Reach = decltype(reach);
+            if constexpr (!Reach::envelopes && !Reach::modulators) {
+                if (count > 0 && (steadyPitch || !v.oscBKeytrack)) {
+                    const float increment = incrementOfB<false>(v, tables, c.incrementA[0], sources.at(0), reach);
+                    for (int32_t i = 0; i < count; ++i) c.incrementB[i] = increment;
+                    return;
+                }
+            }
             for (int32_t i = 0; i < count; ++i)
                 c.incrementB[i] = incrementOfB<false>(v, tables, c.incrementA[i], sources.at(i), reach);
         });
