@@ -203,8 +203,8 @@ constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
 // frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps only work that lies
 // close together in the program.
 template <int kPlanIndex>
-void renderSignalLanes(Voice* const voices[4], const ControlFrames* controls, int32_t (*signal)[kStretch], int32_t from,
-                       int32_t to) {
+[[gnu::flatten]] void renderSignalLanes(Voice* const voices[4], const ControlFrames* controls,
+                                        int32_t (*signal)[kStretch], int32_t from, int32_t to) {
     constexpr LanePlan kPlan = LanePlan::at(kPlanIndex);
     if (from >= to) return;
     alignas(16) lanes::Lanes frames[kStretch], coefficients[kStretch];
