@@ -42,6 +42,22 @@ expect "state written" "$ext.\"clap.state\" | .implemented and .\"bytes-written\
 expect "x11 editor" "$ext.\"clap.gui\" | .implemented and .\"preferred_api\".api == \"x11\" and .\"preferred_api\".floating == false"
 expect "voice info and timers" "($ext.\"clap.voice-info\".implemented) and ($ext.\"clap.timer-support\".implemented)"
 
+# The preset discovery factory lists the 128 programs in the plug-in, by number and name, with the
+# default bank beside the module (the factory bank, when this build made one).
+folder="$out/with-bank"
+mkdir -p "$folder" && cp "$module" "$folder/" && { [[ ! -f "$build/factory.mkzb" ]] || cp "$build/factory.mkzb" "$folder/default.mkzb"; }
+if timeout 60 "$here/../../../shared/tools/formats/clap-info" --preset-discovery "$folder/brelvox.clap" >"$out/presets.json" 2>&1 &&
+    "$build/claphost" params "$folder/brelvox.clap" | sed -n 's/^program \([0-9]*\) "\(.*\)"$/\1 \2/p' |
+    while read -r number name; do printf '%03d %s\t%s\n' "$number" "$name" "$number"; done >"$out/programs.txt" &&
+    jq -r '.["preset-discovery"].providers[0].locations[0] | select(.kind == 1) | .presets[] |
+        select(.plugin_ids[0].id == "com.tolvenar.brelvox") | "\(.name)\t\(.load_key)"' "$out/presets.json" |
+    diff - "$out/programs.txt" && [[ $(wc -l <"$out/programs.txt") -eq 128 ]]; then
+    echo "ok   preset discovery: the 128 programs by number and name, $(head -n 1 "$out/programs.txt" | cut -f 1) first"
+else
+    echo "FAIL preset discovery"
+    failures=$((failures + 1))
+fi
+
 # Qtractor's scanner: NAME|audio-in:out|midi-in:out|params:...|flags|path...
 scan="$(echo "CLAP:$module" | QT_QPA_PLATFORM=offscreen timeout 60 /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan 2>"$out/qtractor.err")"
 echo "$scan"

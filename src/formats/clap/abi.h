@@ -333,4 +333,102 @@ struct clap_host_log {
     void (*log)(const clap_host* host, int32_t severity, const char* message);
 };
 
+// The preset discovery factory and the preset-load extension: the host indexes presets without a
+// plug-in, then asks a plug-in to load one by its location and key.
+
+constexpr const char* kClapPresetDiscoveryFactoryId = "clap.preset-discovery-factory/2";
+constexpr const char* kClapPresetDiscoveryFactoryDraftId = "clap.preset-discovery-factory/draft-2";
+constexpr uint32_t kClapPresetLocationPlugin = 1;
+constexpr uint32_t kClapPresetIsFactoryContent = 1u << 0;
+
+struct clap_universal_plugin_id {
+    const char* abi;
+    const char* id;
+};
+
+struct clap_preset_discovery_metadata_receiver {
+    void* receiver_data;
+    void (*on_error)(const clap_preset_discovery_metadata_receiver* receiver, int32_t os_error, const char* message);
+    bool (*begin_preset)(const clap_preset_discovery_metadata_receiver* receiver, const char* name,
+                         const char* load_key);
+    void (*add_plugin_id)(const clap_preset_discovery_metadata_receiver* receiver,
+                          const clap_universal_plugin_id* plugin_id);
+    void (*set_soundpack_id)(const clap_preset_discovery_metadata_receiver* receiver, const char* soundpack_id);
+    void (*set_flags)(const clap_preset_discovery_metadata_receiver* receiver, uint32_t flags);
+    void (*add_creator)(const clap_preset_discovery_metadata_receiver* receiver, const char* creator);
+    void (*set_description)(const clap_preset_discovery_metadata_receiver* receiver, const char* description);
+    void (*set_timestamps)(const clap_preset_discovery_metadata_receiver* receiver, uint64_t creation,
+                           uint64_t modification);
+    void (*add_feature)(const clap_preset_discovery_metadata_receiver* receiver, const char* feature);
+    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key, const char* value);
+};
+
+struct clap_preset_discovery_filetype {
+    const char* name;
+    const char* description;
+    const char* file_extension;
+};
+
+struct clap_preset_discovery_location {
+    uint32_t flags;
+    const char* name;
+    uint32_t kind;
+    const char* location;
+};
+
+struct clap_preset_discovery_soundpack;
+
+struct clap_preset_discovery_provider_descriptor {
+    clap_version clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+};
+
+struct clap_preset_discovery_provider {
+    const clap_preset_discovery_provider_descriptor* desc;
+    void* provider_data;
+    bool (*init)(const clap_preset_discovery_provider* provider);
+    void (*destroy)(const clap_preset_discovery_provider* provider);
+    bool (*get_metadata)(const clap_preset_discovery_provider* provider, uint32_t location_kind, const char* location,
+                         const clap_preset_discovery_metadata_receiver* receiver);
+    const void* (*get_extension)(const clap_preset_discovery_provider* provider, const char* id);
+};
+
+struct clap_preset_discovery_indexer {
+    clap_version clap_version;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    void* indexer_data;
+    bool (*declare_filetype)(const clap_preset_discovery_indexer* indexer, const clap_preset_discovery_filetype* type);
+    bool (*declare_location)(const clap_preset_discovery_indexer* indexer,
+                             const clap_preset_discovery_location* location);
+    bool (*declare_soundpack)(const clap_preset_discovery_indexer* indexer,
+                              const clap_preset_discovery_soundpack* soundpack);
+    const void* (*get_extension)(const clap_preset_discovery_indexer* indexer, const char* id);
+};
+
+struct clap_preset_discovery_factory {
+    uint32_t (*count)(const clap_preset_discovery_factory* factory);
+    const clap_preset_discovery_provider_descriptor* (*get_descriptor)(const clap_preset_discovery_factory* factory,
+                                                                       uint32_t index);
+    const clap_preset_discovery_provider* (*create)(const clap_preset_discovery_factory* factory,
+                                                    const clap_preset_discovery_indexer* indexer,
+                                                    const char* provider_id);
+};
+
+constexpr const char* kClapPresetLoadId = "clap.preset-load/2";
+constexpr const char* kClapPresetLoadDraftId = "clap.preset-load.draft/2";
+struct clap_plugin_preset_load {
+    bool (*from_location)(const clap_plugin* plugin, uint32_t location_kind, const char* location,
+                          const char* load_key);
+};
+struct clap_host_preset_load {
+    void (*on_error)(const clap_host* host, uint32_t location_kind, const char* location, const char* load_key,
+                     int32_t os_error, const char* message);
+    void (*loaded)(const clap_host* host, uint32_t location_kind, const char* location, const char* load_key);
+};
+
 }  // extern "C"

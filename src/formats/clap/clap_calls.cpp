@@ -95,6 +95,11 @@ const clap_plugin_gui gui{
     // Embedded, the editor shows and hides with its parent.
     [](const clap_plugin*) { return true; }, [](const clap_plugin*) { return true; }};
 
+const clap_plugin_preset_load presetLoad{
+    [](const clap_plugin* plugin, uint32_t locationKind, const char*, const char* loadKey) {
+        return self(plugin).loadPreset(locationKind, loadKey);
+    }};
+
 const clap_plugin_timer_support timerSupport{
     [](const clap_plugin* plugin, clap_id timer) { self(plugin).onTimer(timer); }};
 
@@ -107,6 +112,7 @@ const void* ClapSynthPlugin::extension(const char* id) const {
     if (std::strcmp(id, kClapParamsId) == 0) return &params;
     if (std::strcmp(id, kClapStateId) == 0) return &state;
     if (std::strcmp(id, kClapVoiceInfoId) == 0) return &voiceInfo;
+    if (std::strcmp(id, kClapPresetLoadId) == 0 || std::strcmp(id, kClapPresetLoadDraftId) == 0) return &presetLoad;
     if (makeEditor != nullptr && std::strcmp(id, kClapGuiId) == 0) return &gui;
     if (makeEditor != nullptr && std::strcmp(id, kClapTimerSupportId) == 0) return &timerSupport;
     return nullptr;

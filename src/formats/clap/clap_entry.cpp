@@ -4,6 +4,7 @@
 
 #include "formats/clap/abi.h"
 #include "formats/clap/clap_synth_plugin.h"
+#include "formats/clap/preset_discovery.h"
 #include "instance/default_bank.h"
 #include "platform/module_path.h"
 
@@ -41,5 +42,10 @@ bool clapEntryInit(const char* pluginPath, EditorFactory makeEditor) {
 void clapEntryDeinit() {}
 
 const void* clapEntryFactory(const char* factoryId) {
-    return factoryId != nullptr && std::strcmp(factoryId, kClapPluginFactoryId) == 0 ? &factory : nullptr;
+    if (factoryId == nullptr) return nullptr;
+    if (std::strcmp(factoryId, kClapPluginFactoryId) == 0) return &factory;
+    if (std::strcmp(factoryId, kClapPresetDiscoveryFactoryId) == 0 ||
+        std::strcmp(factoryId, kClapPresetDiscoveryFactoryDraftId) == 0)
+        return presetDiscoveryFactory(bankFolder);
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/clap/preset_discovery.h"
 #include "patch/parameter_table.h"
 #include "util/text_format.h"
 
@@ -83,6 +84,8 @@ bool ClapSynthPlugin::init() {
     hostThreadCheck = hostExtension<clap_host_thread_check>(host, kClapThreadCheckId);
     hostLog = hostExtension<clap_host_log>(host, kClapLogId);
     hostTimers = hostExtension<clap_host_timer_support>(host, kClapTimerSupportId);
+    hostPresetLoad = hostExtension<clap_host_preset_load>(host, kClapPresetLoadId);
+    if (hostPresetLoad == nullptr) hostPresetLoad = hostExtension<clap_host_preset_load>(host, kClapPresetLoadDraftId);
     expectMainThread("init");
     return true;
 }
@@ -342,6 +345,19 @@ bool ClapSynthPlugin::loadState(const clap_istream& stream) {
     }
     if (!instance.restoreState(state.data(), state.size())) return false;
     rescanHost(kClapParamRescanValues | kClapParamRescanText);
+    return true;
+}
+
+bool ClapSynthPlugin::loadPreset(uint32_t locationKind, const char* loadKey) {
+    expectMainThread("preset_load.from_location");
+    int program = 0;
+    if (locationKind != kClapPresetLocationPlugin || !presetProgram(loadKey, program)) {
+        if (hostPresetLoad) hostPresetLoad->on_error(host, locationKind, nullptr, loadKey, 0, "no such preset");
+        return false;
+    }
+    instance.selectProgram(program);
+    rescanHost(kClapParamRescanValues);
+    if (hostPresetLoad) hostPresetLoad->loaded(host, locationKind, nullptr, loadKey);
     return true;
 }
 

@@ -47,6 +47,9 @@ public:
     bool textToValue(clap_id id, const char* text, double& value);
     void flush(const clap_input_events* in, const clap_output_events* out);
 
+    // A preset of the discovery factory: the program its key names.
+    bool loadPreset(uint32_t locationKind, const char* loadKey);
+
     // State.
     bool saveState(const clap_ostream& stream);
     bool loadState(const clap_istream& stream);
@@ -98,6 +101,7 @@ private:
     const clap_host_thread_check* hostThreadCheck = nullptr;
     const clap_host_log* hostLog = nullptr;
     const clap_host_timer_support* hostTimers = nullptr;
+    const clap_host_preset_load* hostPresetLoad = nullptr;
 
     bool active = false;
     std::atomic<bool> processing{false};

@@ -318,4 +318,21 @@ TEST(ClapPlugin, PortsAndVoices) {
     EXPECT_EQ(host.extension<void>(kClapGuiId), nullptr) << "a module without editor offers no window";
 }
 
+// A preset the discovery factory lists loads as the program its key names; any other is refused.
+TEST(ClapPlugin, PresetsLoadTheProgramOfTheirKey) {
+    ClapTestHost host;
+    const auto* presets = host.extension<clap_plugin_preset_load>(kClapPresetLoadId);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_TRUE(presets->from_location(host.plugin, kClapPresetLocationPlugin, nullptr, "42"));
+    double program = -1;
+    host.extension<clap_plugin_params>(kClapParamsId)->get_value(host.plugin, kProgramParam, &program);
+    EXPECT_EQ(program, 42);
+    EXPECT_FALSE(host.rescans.empty());
+    for (const char* key : {"128", "-1", "4x", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(presets->from_location(host.plugin, kClapPresetLocationPlugin, nullptr, key));
+    EXPECT_FALSE(presets->from_location(host.plugin, 0, "/some/file", "1"));
+    host.extension<clap_plugin_params>(kClapParamsId)->get_value(host.plugin, kProgramParam, &program);
+    EXPECT_EQ(program, 42);
+}
+
 }  // namespace
