@@ -1,7 +1,7 @@
-# What cmake --install puts where. Components: vst (the editor build), headless, tools, lv2, clap, doc,
-# and user, the per-user install that only an explicit --component user installs:
+# What cmake --install puts where. Components: vst (the editor build), headless, tools, lv2, clap, vst3,
+# doc, and user, the per-user install that only an explicit --component user installs:
 #   cmake --install BUILD                                     under the prefix (/usr/local)
-#   cmake --install BUILD --component user --prefix ~        ~/.vst/brelvox (and ~/.lv2, ~/.clap)
+#   cmake --install BUILD --component user --prefix ~        ~/.vst/brelvox (and ~/.lv2, ~/.clap, ~/.vst3)
 
 # The bank that the plug-ins find beside them as default.mkzb: the factory bank built here, or, for the
 # Windows cross-builds, which cannot run the patch tool, one built by a native build.
@@ -34,6 +34,25 @@ if(TARGET brelvox_clap)
   else()
     install_plugin(brelvox_clap ${BRELVOX_CLAP_INSTALL_DIR} clap)
     install_plugin(brelvox_clap ${BRELVOX_USER_CLAP_DIR} user EXCLUDE_FROM_ALL)
+  endif()
+endif()
+
+# The VST3 bundle: the binary in its platform's folder, the bank in Contents/Resources, which the
+# binaries of every platform share.
+function(install_vst3_bundle folder component)
+  set(bundle ${folder}/brelvox.vst3/Contents)
+  install(TARGETS brelvox_vst3
+          LIBRARY DESTINATION ${bundle}/${vst3_platform} COMPONENT ${component} ${ARGN}
+          RUNTIME DESTINATION ${bundle}/${vst3_platform} COMPONENT ${component} ${ARGN})
+  if(factory_bank_file)
+    install(FILES ${factory_bank_file} DESTINATION ${bundle}/Resources RENAME default.mkzb COMPONENT ${component} ${ARGN})
+  endif()
+endfunction()
+
+if(TARGET brelvox_vst3)
+  install_vst3_bundle(${BRELVOX_VST3_INSTALL_DIR} vst3)
+  if(NOT WIN32)
+    install_vst3_bundle(${BRELVOX_USER_VST3_DIR} user EXCLUDE_FROM_ALL)
   endif()
 endif()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The VST3 bundle rendered with vst3host sounds exactly as the VST 2 editor build rendered with
-# vsthost: three event phrases and a MIDI file at blocks of 512, 64 and 100 frames; and its state
-# comes back as it was saved, while a broken state is refused.
+# vsthost: three event phrases and a MIDI file at blocks of 512, 64 and 100 frames, and with a default
+# bank in the bundle; and its state comes back as it was saved, while a broken state is refused.
 # usage: vst3_checks.sh [--wine] BUILD WORKDIR
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -58,4 +58,16 @@ broken_state_refused() {
         --state-in "$work/broken.state" >/dev/null
 }
 expect "vst3-broken-state-refused" broken_state_refused
+# A bank in the bundle's Contents/Resources is its default bank, as default.mkzb beside the VST 2
+# plug-in is that one's: both start with its programs and sound alike.
+bank_in_resources() {
+    mkdir -p "$work/vst" && cp "$build/brelvox.$library" "$build/factory.mkzb" "$work/vst/" &&
+        mv "$work/vst/factory.mkzb" "$work/vst/default.mkzb" && cp -r "$build/brelvox.vst3" "$work/" &&
+        mkdir -p "$work/brelvox.vst3/Contents/Resources" &&
+        cp "$build/factory.mkzb" "$work/brelvox.vst3/Contents/Resources/default.mkzb" || return 1
+    vsthost render "$work/vst/brelvox.$library" --events "$here/lv2_phrase.txt" --out "$work/bank-vst.wav" >/dev/null &&
+        vst3host render "$work/brelvox.vst3" --events "$here/lv2_phrase.txt" --out "$work/bank-vst3.wav" >/dev/null &&
+        cmp "$work/bank-vst.wav" "$work/bank-vst3.wav" && ! cmp -s "$work/bank-vst3.wav" "$work/lv2_phrase-512-vst3.wav"
+}
+[[ -f "$build/factory.mkzb" ]] && expect "vst3-bank-in-resources" bank_in_resources
 [[ $failures -eq 0 ]]

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "formats/vst3/class_ids.h"
 #include "formats/vst3/host_parameters.h"
 #include "formats/vst3/state_stream.h"
 #include "formats/vst3/vst3_view.h"
 #include "formats/vst3/wide_text.h"
+#include "instance/session_state.h"
 #include "patch/parameter_table.h"
 
 namespace {
@@ -60,8 +62,14 @@ vst3::tresult Vst3Controller::terminate() {
 
 vst3::tresult Vst3Controller::setComponentState(vst3::IBStream* state) {
     std::vector<uint8_t> bytes;
-    if (!readWholeStream(state, bytes) || !instance->restoreState(bytes.data(), bytes.size()))
+    if (!readWholeStream(state, bytes)) return vst3::kResultFalse;
+    // A shared instance holds the state already, the host having given it to the component first.
+    if (sharing) {
+        auto session = std::make_unique<SessionState>();
+        if (!readSessionState(bytes.data(), bytes.size(), *session)) return vst3::kResultFalse;
+    } else if (!instance->restoreState(bytes.data(), bytes.size())) {
         return vst3::kResultFalse;
+    }
     showProgramInEditor();
     return vst3::kResultOk;
 }
@@ -135,24 +143,28 @@ vst3::ParamValue Vst3Controller::getParamNormalized(vst3::ParamID id) {
     return 0;
 }
 
+// Once the instance is shared, the host's changes reach it through the processor only: written here
+// too, they would land on whatever program is current before the processor's block takes its own.
 vst3::tresult Vst3Controller::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     if (!(value >= 0 && value <= 1)) return vst3::kInvalidArgument;
     if (host_parameters::isInstanceParameter(id)) {
-        instance->setParameterValue(static_cast<int>(id), static_cast<float>(value));
+        if (!sharing) instance->setParameterValue(static_cast<int>(id), static_cast<float>(value));
         if (view != nullptr) view->showParameter(static_cast<int32_t>(id), static_cast<float>(value));
         return vst3::kResultOk;
     }
     if (id == host_parameters::kProgram) {
         const int32_t program = host_parameters::toStep(id, value);
-        if (program != instance->program()) {
-            instance->selectProgram(program);
-            showProgramInEditor();
-        }
+        if (!sharing && program != instance->program()) instance->selectProgram(program);
         return vst3::kResultOk;
     }
     if (!isMidiControl(id)) return vst3::kInvalidArgument;
     midiParameterValues[id - host_parameters::kProgram] = value;
     return vst3::kResultOk;
+}
+
+void Vst3Controller::idle() {
+    // The program changes on the audio thread too, by MIDI or the host's program parameter.
+    if (instance->program() != shownProgram) showProgramInEditor();
 }
 
 vst3::tresult Vst3Controller::setComponentHandler(vst3::IComponentHandler* newHandler) {
@@ -247,6 +259,7 @@ vst3::tresult Vst3Controller::notify(vst3::IMessage* message) {
     if (handOver.module != &kInstanceMessageId || handOver.instance == nullptr || view != nullptr)
         return vst3::kResultFalse;
     instance = *handOver.instance;
+    sharing = true;
     return vst3::kResultOk;
 }
 
@@ -281,6 +294,7 @@ void Vst3Controller::programsChanged() {
 }
 
 void Vst3Controller::showProgramInEditor() {
+    shownProgram = instance->program();
     if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
     if (view == nullptr) return;
     for (int32_t index = kProgramParamCount - 1; index >= 0; --index)

@@ -74,8 +74,9 @@ public:
     vst3::tresult VST3_CALL notify(vst3::IMessage* message) override;
 
     PluginInstance& pluginInstance() { return *instance; }
-    // The view tells its controller when it goes.
+    // The view tells its controller when it goes, and calls idle from its timer.
     void viewClosed(Vst3View* view);
+    void idle();
 
 private:
     void beginEdit(int32_t index) override;
@@ -88,6 +89,9 @@ private:
     void showProgramInEditor();
 
     std::shared_ptr<PluginInstance> instance;
+    // True once the instance is the processor's.
+    bool sharing = false;
+    int32_t shownProgram = -1;
     const EditorFactory makeEditor;
     vst3::IComponentHandler* handler = nullptr;
     Vst3View* view = nullptr;

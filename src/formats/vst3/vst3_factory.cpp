@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* kVendor = "tolvenar";
-constexpr const char* kName = "brelvox";
+constexpr const char* kName = "Brel Synth";
 constexpr const char* kVersion = "0.1.0";
 // Hosts read the interface version from the leading digits; 3.7 and later ask for the process
 // context requirements, which the processor answers.
@@ -47,7 +47,7 @@ struct ClassDescription {
 
 constexpr ClassDescription kClasses[] = {
     {&kProcessorClassId, "Audio Module Class", kName},
-    {&kControllerClassId, "Component Controller Class", "brelvox Controller"},
+    {&kControllerClassId, "Component Controller Class", "Brel Synth Controller"},
 };
 constexpr int32_t kClassCount = 2;
 

@@ -116,7 +116,9 @@ vst3::tresult Vst3View::setFrame(vst3::IPlugFrame* newFrame) {
 }
 
 void Vst3View::onTimer() {
-    if (open) windowEditor->idle();
+    if (!open) return;
+    owner.idle();
+    windowEditor->idle();
 }
 
 void Vst3View::showParameter(int32_t index, float value) { windowEditor->setParameter(index, value); }

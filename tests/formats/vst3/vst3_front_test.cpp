@@ -13,42 +13,9 @@
 #include "instance/parameter_mapping.h"
 #include "patch/parameter_table.h"
 #include "support/allocation_counter.h"
-#include "vst3host/host_objects.h"
+#include "vst3_test_plugin.h"
 
 namespace {
-
-constexpr double kSampleRate = 48000;
-
-// A processor and controller as a host holds them, connected through the host's messages.
-struct Plugin {
-    Plugin() {
-        processor->initialize(&host);
-        controller->initialize(&host);
-        processor->connect(controller);
-        controller->connect(processor);
-        vst3::ProcessSetup setup{0, vst3::kSample32, 4096, kSampleRate};
-        processor->setupProcessing(setup);
-        processor->setActive(1);
-        processor->setProcessing(1);
-    }
-    ~Plugin() {
-        processor->terminate();
-        controller->terminate();
-        processor->release();
-        controller->release();
-    }
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
-
-    void process(int32_t frames, float* left, float* right, EventList* events, ParameterChanges* changes) {
-        silenceFlags = processStereo(*processor, frames, left, right, events, changes);
-    }
-
-    HostApplication host;
-    Vst3Processor* processor = new Vst3Processor("");
-    Vst3Controller* controller = new Vst3Controller("", nullptr);
-    uint64_t silenceFlags = 0;
-};
 
 // Notes, a chord, bends both ways, All Notes Off and a program change, at frames that fall inside
 // blocks of every size tried and on their edges.
@@ -81,7 +48,7 @@ std::vector<float> renderVst2(int32_t block) {
 }
 
 std::vector<float> renderVst3(int32_t block) {
-    Plugin plugin;
+    TestPlugin plugin;
     MidiTranslator translator(*plugin.controller, host_parameters::kProgram);
     std::vector<float> out;
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
@@ -113,7 +80,7 @@ TEST(Vst3Front, RendersTheSameMidiToTheSameSamplesAsVst2) {
 }
 
 TEST(Vst3Front, ProcessAllocatesNothingAndFlagsSilence) {
-    Plugin plugin;
+    TestPlugin plugin;
     MidiTranslator translator(*plugin.controller, host_parameters::kProgram);
     std::vector<float> left(256), right(256);
     EventList events;
@@ -135,15 +102,15 @@ TEST(Vst3Front, ProcessAllocatesNothingAndFlagsSilence) {
 TEST(Vst3Front, StateCarriesEditedAndRenamedProgramsAndRefusesAnythingElse) {
     std::vector<uint8_t> saved;
     {
-        Plugin plugin;
-        plugin.controller->setParamNormalized(host_parameters::kProgram, 3 / 127.0);
-        plugin.controller->setParamNormalized(0, 0.5);
+        TestPlugin plugin;
+        plugin.setParameter(host_parameters::kProgram, 3 / 127.0);
+        plugin.setParameter(0, 0.5);
         plugin.processor->pluginInstance().renameProgram("Renamed");
         MemoryStream stream;
         ASSERT_EQ(vst3::kResultOk, plugin.processor->getState(&stream));
         saved = stream.bytes;
     }
-    Plugin plugin;
+    TestPlugin plugin;
     const std::vector<uint8_t> fresh = plugin.processor->pluginInstance().saveState();
     std::vector<std::vector<uint8_t>> refused = {{}, {1, 2, 3}, std::vector<uint8_t>(saved.begin(), saved.end() - 1)};
     std::vector<uint8_t> flipped = saved;
@@ -173,15 +140,26 @@ TEST(Vst3Front, StateCarriesEditedAndRenamedProgramsAndRefusesAnythingElse) {
     EXPECT_EQ(vst3::kResultFalse, plugin.controller->setState(&nonEmpty));
 }
 
-TEST(Vst3Front, ConnectedControllerEditsTheProcessorsInstance) {
-    Plugin plugin;
-    plugin.controller->setParamNormalized(7, 1.0);
-    EXPECT_EQ(1, plugin.processor->pluginInstance().parameterStep(7));
+// Connected, the controller shows the processor's instance, and the host's changes reach it through
+// the processor alone; unconnected, the controller edits an instance of its own.
+TEST(Vst3Front, ConnectedControllerShowsTheProcessorsInstance) {
+    TestPlugin plugin;
     EXPECT_EQ(&plugin.processor->pluginInstance(), &plugin.controller->pluginInstance());
+    plugin.setParameter(7, 1.0);
+    EXPECT_EQ(1.0, plugin.controller->getParamNormalized(7));
+    plugin.controller->setParamNormalized(7, 0.0);
+    EXPECT_EQ(1, plugin.processor->pluginInstance().parameterStep(7));
+    plugin.setParameter(host_parameters::kProgram, 2 / 127.0);
+    EXPECT_DOUBLE_EQ(2 / 127.0, plugin.controller->getParamNormalized(host_parameters::kProgram));
+
+    Vst3Controller* alone = new Vst3Controller("", nullptr);
+    alone->setParamNormalized(7, 1.0);
+    EXPECT_EQ(1.0, alone->getParamNormalized(7));
+    alone->release();
 }
 
 TEST(Vst3Front, ParametersShowTheInstancesTextsAndParseThemBack) {
-    Plugin plugin;
+    TestPlugin plugin;
     Vst3Controller& controller = *plugin.controller;
     ASSERT_EQ(kParamCount + 4, controller.getParameterCount());
     for (int32_t index = 0; index < kParamCount; ++index) {
@@ -229,7 +207,7 @@ TEST(Vst3Front, ParametersShowTheInstancesTextsAndParseThemBack) {
 }
 
 TEST(Vst3Front, ProgramListFollowsRenamesAndSelectsPrograms) {
-    Plugin plugin;
+    TestPlugin plugin;
     Vst3Controller& controller = *plugin.controller;
     vst3::UnitInfo unit;
     ASSERT_EQ(vst3::kResultOk, controller.getUnitInfo(0, unit));
@@ -237,7 +215,7 @@ TEST(Vst3Front, ProgramListFollowsRenamesAndSelectsPrograms) {
     ASSERT_EQ(vst3::kResultOk, controller.getProgramListInfo(0, list));
     EXPECT_EQ(unit.programListId, list.id);
     EXPECT_EQ(128, list.programCount);
-    controller.setParamNormalized(host_parameters::kProgram, 9 / 127.0);
+    plugin.setParameter(host_parameters::kProgram, 9 / 127.0);
     EXPECT_EQ(9, plugin.processor->pluginInstance().program());
     plugin.processor->pluginInstance().renameProgram("Nine");
     vst3::String128 name;
