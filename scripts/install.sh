@@ -109,7 +109,8 @@ for unit in "${units[@]}"; do
         parent="$(dirname "$parent")"
     done
     for path in "${missing[@]}"; do echo "folder $path" >>"$new_record"; done
-    [[ -d "$staged/$unit" ]] && echo "folder $unit" >>"$new_record"
+    # A bundle's own folders too (a VST3 bundle's Contents), so that removing it leaves none behind.
+    [[ -d "$staged/$unit" ]] && (cd "$staged" && find "$unit" -type d) | sed 's/^/folder /' >>"$new_record"
     (cd "$staged" && find "$unit" -type f -o -type l) | sed 's/^/file /' >>"$new_record"
 done
 record_relative="${record#"$prefix"/}"
