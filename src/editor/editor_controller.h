@@ -40,6 +40,8 @@ public:
     virtual void setClipOutput(bool on) = 0;
     // The voices sounding at the end of the latest block.
     virtual int32_t soundingVoiceCount() = 0;
+    // How many saved states the plug-in refused (its programs staying as they were), as far as known.
+    virtual int32_t refusedStateCount() = 0;
     // Lets a host that runs its own loop on the editor's thread breathe while a drag holds that thread.
     virtual void keepHostAlive() = 0;
 

@@ -46,6 +46,11 @@ void SynthEditor::update() {
     }
     if (!voiceCounter) return;
     followProgram();
+    const int32_t refused = controller.refusedStateCount();
+    if (refused != seenRefusedStates) {
+        seenRefusedStates = refused;
+        setStatusText("State refused:", "programs kept");
+    }
     const int32_t count = controller.soundingVoiceCount();
     if (count == shownVoiceCount) return;
     char text[kTextSize];

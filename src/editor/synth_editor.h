@@ -84,6 +84,8 @@ private:
     // The current and playing programs and the current program's name when the editor last looked.
     int32_t seenProgram = 0;
     int32_t seenPlayingProgram = 0;
+    // Refusals before the editor opened are told too: a host restores its session before that.
+    int32_t seenRefusedStates = 0;
     char seenProgramName[kTextSize] = {};
     PageSwitcher* pageSwitcher = nullptr;
     bool isOpen = false;

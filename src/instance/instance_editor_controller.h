@@ -46,6 +46,7 @@ public:
     bool clipOutput() override { return instance.clipOutput(); }
     void setClipOutput(bool on) override { instance.setClipOutput(on); }
     int32_t soundingVoiceCount() override { return instance.soundingVoiceCount(); }
+    int32_t refusedStateCount() override { return instance.refusedStateCount(); }
     void keepHostAlive() override { host.keepHostAlive(); }
 
 private:

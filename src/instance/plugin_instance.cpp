@@ -326,7 +326,10 @@ void PluginInstance::takeSessionIntoMirror(const SessionState& session) {
 
 bool PluginInstance::restoreState(const uint8_t* data, size_t size) {
     auto session = std::make_unique<SessionState>();
-    if (!readSessionState(data, size, *session)) return false;
+    if (!readSessionState(data, size, *session)) {
+        countRefusedState();
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         takeSessionIntoMirror(*session);
@@ -338,8 +341,10 @@ bool PluginInstance::restoreState(const uint8_t* data, size_t size) {
 bool PluginInstance::restoreProgram(const uint8_t* data, size_t size) {
     auto read = std::make_unique<ProgramStore>();
     if (data == nullptr || size == 0 || size > UINT32_MAX ||
-        readInstrument(data, static_cast<uint32_t>(size), *read, 0, EmptyName::kept) != 0)
+        readInstrument(data, static_cast<uint32_t>(size), *read, 0, EmptyName::kept) != 0) {
+        countRefusedState();
         return false;
+    }
     {
         std::lock_guard<std::mutex> lock(interfaceMutex);
         const int32_t current = program();

@@ -91,6 +91,10 @@ public:
     bool restoreState(const uint8_t* data, size_t size);
     // One program (an instrument chunk) in place of the current one, which plays it at once.
     bool restoreProgram(const uint8_t* data, size_t size);
+    // How many states and programs were refused since the instance began, for the editor to tell.
+    int32_t refusedStateCount() const { return refusedStates.load(std::memory_order_relaxed); }
+    // Counts a state the front refused before it reached the instance (of the wrong type, too long).
+    void countRefusedState() { refusedStates.fetch_add(1, std::memory_order_relaxed); }
 
     // The store of the editor's file, copy, rename and clear commands; see StoreLock.
     ProgramStore& commandStore() { return programSession.store(); }
@@ -161,6 +165,7 @@ private:
     std::atomic<int32_t> hostProgram{0};
     std::atomic<float> pendingSampleRate{0};
     std::atomic<int32_t> soundingVoices{0};
+    std::atomic<int32_t> refusedStates{0};
     std::atomic<int32_t> playedProgram{0};
     // The audio thread's own record of what it last published there, so that a block still playing the
     // program of before a selection does not publish that again.

@@ -401,3 +401,23 @@ TEST(SynthEditorTest, EditorRegistersWithThePlugin) {
     EXPECT_EQ(rect->right, kEditorWidth);
     EXPECT_TRUE(f.plugin->getEditor()->open(&f.parentWindow));
 }
+
+// A state the plug-in refuses (as the formats with state restore it) is told in the status box, also when
+// it came before the editor's first idle; the programs stay.
+TEST(SynthEditorTest, StatusTellsOfARefusedState) {
+    SynthEditorFixture f;
+    PluginInstance& instance = f.plugin->pluginInstance();
+    const std::vector<uint8_t> before = instance.saveState();
+    std::vector<uint8_t> damaged = before;
+    damaged[4] ^= 0x40;
+    EXPECT_FALSE(instance.restoreState(damaged.data(), damaged.size()));
+    f.startBlock();
+    f.editor->idle();
+    EXPECT_EQ(f.statusLine(0), "State refused:");
+    EXPECT_EQ(f.statusLine(1), "programs kept");
+    EXPECT_EQ(instance.saveState(), before);
+    f.click(kFirstSlider);
+    f.startBlock();
+    f.editor->idle();
+    EXPECT_NE(f.statusLine(0), "State refused:") << "until the next message";
+}

@@ -26,6 +26,7 @@ constexpr const char* kPrefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -131,7 +132,7 @@ std::string pluginDescription(const std::string& uiBinary) {
         << "    doap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
         << "    lv2:minorVersion 6 ;\n    lv2:microVersion 0 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore , log:log ;\n"
         << "    lv2:extensionData state:interface ;\n"
         << (uiBinary.empty() ? "" : "    ui:ui <" BRELVOX_LV2_UI_URI "> ;\n") << "    lv2:port ";
     for (int index = 0; index < kParamCount; ++index) {

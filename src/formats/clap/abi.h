@@ -328,6 +328,7 @@ struct clap_host_thread_check {
 };
 
 constexpr const char* kClapLogId = "clap.log";
+constexpr int32_t kClapLogError = 3;
 constexpr int32_t kClapLogHostMisbehaving = 5;
 struct clap_host_log {
     void (*log)(const clap_host* host, int32_t severity, const char* message);

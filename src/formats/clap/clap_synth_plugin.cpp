@@ -340,10 +340,19 @@ bool ClapSynthPlugin::loadState(const clap_istream& stream) {
         const int64_t got = stream.read(&stream, buffer, sizeof buffer);
         if (got < 0) return false;
         if (got == 0) break;
-        if (state.size() + static_cast<size_t>(got) > kMaxStateBytes) return false;
+        if (state.size() + static_cast<size_t>(got) > kMaxStateBytes) {
+            instance.countRefusedState();
+            return false;
+        }
         state.insert(state.end(), buffer, buffer + got);
     }
-    if (!instance.restoreState(state.data(), state.size())) return false;
+    if (!instance.restoreState(state.data(), state.size())) {
+        if (hostLog)
+            hostLog->log(host, kClapLogError,
+                         "brelvox: state refused: the saved session is damaged or of a newer version; the programs "
+                         "stay as they were");
+        return false;
+    }
     rescanHost(kClapParamRescanValues | kClapParamRescanText);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdarg>
 #include <cstdint>
 
 // The records, callback types and numbers of the LV2 binary interface that the plug-in uses, as hosts
@@ -116,6 +117,14 @@ struct LV2UI_Descriptor {
 using LV2UI_Descriptor_Function = const LV2UI_Descriptor* (*)(uint32_t index);
 
 using LV2UI_Feature_Handle = void*;
+
+// The host's log: printf-style messages of a mapped type (log:Error, log:Warning, ...).
+using LV2_Log_Handle = void*;
+struct LV2_Log_Log {
+    LV2_Log_Handle handle;
+    int (*printf)(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
+    int (*vprintf)(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments);
+};
 
 // The host's gesture feature: grabbed is true when a drag on the port's control begins, false when it ends.
 struct LV2UI_Touch {

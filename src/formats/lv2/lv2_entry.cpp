@@ -14,13 +14,17 @@ Lv2SynthPlugin* plugin(LV2_Handle instance) { return static_cast<Lv2SynthPlugin*
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features) {
     const LV2_URID_Map* map = nullptr;
-    for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+    const LV2_Log_Log* log = nullptr;
+    for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature) {
         if (std::strcmp((*feature)->URI, LV2_URID_MAP_URI) == 0)
             map = static_cast<const LV2_URID_Map*>((*feature)->data);
+        else if (std::strcmp((*feature)->URI, LV2_LOG_LOG_URI) == 0)
+            log = static_cast<const LV2_Log_Log*>((*feature)->data);
+    }
     if (map == nullptr || !(sampleRate > 0)) return nullptr;
     // Construction builds the rate tables, which need extended intermediates (docs/numerics.md).
     FloatPrecisionGuard precision;
-    return new (std::nothrow) Lv2SynthPlugin(sampleRate, bundlePath, *map);
+    return new (std::nothrow) Lv2SynthPlugin(sampleRate, bundlePath, *map, log);
 }
 
 void connectPort(LV2_Handle instance, uint32_t port, void* data) { plugin(instance)->connectPort(port, data); }

@@ -27,13 +27,16 @@ static_assert(kMaxSoundingVoices == PluginInstance::kMaxVoices);
 
 }  // namespace
 
-Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map)
+Lv2SynthPlugin::Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map,
+                               const LV2_Log_Log* log)
     : instance(bundlePath, PluginInstance::ProgramFollows::kPlayingProgram),
       midiEventType(map.map(map.handle, LV2_MIDI_EVENT_URI)),
       chunkType(map.map(map.handle, LV2_ATOM_CHUNK_URI)),
       sequenceType(map.map(map.handle, LV2_ATOM_SEQUENCE_URI)),
       sessionKey(map.map(map.handle, BRELVOX_LV2_SESSION_KEY)),
-      programKey(map.map(map.handle, BRELVOX_LV2_PROGRAM_KEY)) {
+      programKey(map.map(map.handle, BRELVOX_LV2_PROGRAM_KEY)),
+      errorType(map.map(map.handle, LV2_LOG_ERROR_URI)),
+      log(log) {
     instance.setSampleRate(static_cast<float>(sampleRate));
     for (int index = 0; index < kParamCount; ++index) lastControls[index] = static_cast<float>(parameterDefault(index));
 }
@@ -121,6 +124,8 @@ void Lv2SynthPlugin::writeNotify() {
     notify->atom.type = sequenceType;
     notify->atom.size = sizeof(LV2_Atom_Sequence_Body);
     notify->body = {0, 0};
+    const int32_t refusals = instance.refusedStateCount();
+    if (refusals != notifiedRefusals) notifyWanted = true;
     if (!notifyWanted) return;
     instance.snapshotOnAudioThread(notifyState);
     const uint32_t size = writeSessionState(nullptr, notifyState);
@@ -131,6 +136,16 @@ void Lv2SynthPlugin::writeNotify() {
     writeSessionState(reinterpret_cast<uint8_t*>(event + 1), notifyState);
     notify->atom.size += atomEventStride(size);
     notifyWanted = false;
+    // After the session, so that an editor that opens later learns of refusals before it opened too.
+    if (refusals == 0 ||
+        sizeof(LV2_Atom_Sequence_Body) + atomEventStride(size) + atomEventStride(kRefusalNoticeSize) > capacity)
+        return;
+    auto* notice = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&notify->body) + notify->atom.size);
+    notice->time.frames = 0;
+    notice->body = {kRefusalNoticeSize, chunkType};
+    writeRefusalNotice(reinterpret_cast<uint8_t*>(notice + 1), refusals);
+    notify->atom.size += atomEventStride(kRefusalNoticeSize);
+    notifiedRefusals = refusals;
 }
 
 // State, off the audio thread.
@@ -145,14 +160,23 @@ LV2_State_Status Lv2SynthPlugin::restore(LV2_State_Retrieve_Function retrieve, L
     uint32_t type = 0;
     uint32_t flags = 0;
     if (const void* data = retrieve(handle, sessionKey, &size, &type, &flags)) {
-        if (type != chunkType) return LV2_STATE_ERR_BAD_TYPE;
-        return instance.restoreState(static_cast<const uint8_t*>(data), size) ? LV2_STATE_SUCCESS
-                                                                              : LV2_STATE_ERR_UNKNOWN;
+        if (type != chunkType) return refused(LV2_STATE_ERR_BAD_TYPE, "the saved session is not a chunk");
+        return instance.restoreState(static_cast<const uint8_t*>(data), size)
+                   ? LV2_STATE_SUCCESS
+                   : refused(LV2_STATE_ERR_UNKNOWN, "the saved session is damaged or of a newer version");
     }
     if (const void* program = retrieve(handle, programKey, &size, &type, &flags)) {
-        if (type != chunkType) return LV2_STATE_ERR_BAD_TYPE;
-        return instance.restoreProgram(static_cast<const uint8_t*>(program), size) ? LV2_STATE_SUCCESS
-                                                                                   : LV2_STATE_ERR_UNKNOWN;
+        if (type != chunkType) return refused(LV2_STATE_ERR_BAD_TYPE, "the saved program is not a chunk");
+        return instance.restoreProgram(static_cast<const uint8_t*>(program), size)
+                   ? LV2_STATE_SUCCESS
+                   : refused(LV2_STATE_ERR_UNKNOWN, "the saved program is damaged");
     }
     return LV2_STATE_ERR_NO_PROPERTY;
+}
+
+LV2_State_Status Lv2SynthPlugin::refused(LV2_State_Status status, const char* why) {
+    if (status == LV2_STATE_ERR_BAD_TYPE) instance.countRefusedState();
+    if (log != nullptr)
+        log->printf(log->handle, errorType, "brelvox: state refused: %s; the programs stay as they were\n", why);
+    return status;
 }

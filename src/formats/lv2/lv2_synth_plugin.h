@@ -11,7 +11,8 @@
 // and the state interface onto the instance.
 class Lv2SynthPlugin {
 public:
-    Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map);
+    // log is the host's log feature, or null.
+    Lv2SynthPlugin(double sampleRate, const char* bundlePath, const LV2_URID_Map& map, const LV2_Log_Log* log);
     Lv2SynthPlugin(const Lv2SynthPlugin&) = delete;
     Lv2SynthPlugin& operator=(const Lv2SynthPlugin&) = delete;
 
@@ -28,6 +29,8 @@ private:
     void applyPortChanges();
     void queueMidi();
     void writeNotify();
+    // Off the audio thread: says in the host's log that a state was refused, and why.
+    LV2_State_Status refused(LV2_State_Status status, const char* why);
 
     PluginInstance instance;
     float* controls[kProgramPort + 1] = {};
@@ -47,6 +50,8 @@ private:
     LV2_URID sequenceType;
     LV2_URID sessionKey;
     LV2_URID programKey;
+    LV2_URID errorType;
+    const LV2_Log_Log* log;
 
     // The editor's messages, read and applied on the audio thread: a whole session it sends after a
     // file load or a clear, and an empty chunk that asks for the session on the notify port.
@@ -54,4 +59,6 @@ private:
     bool editorSessionWaiting = false;
     bool notifyWanted = false;
     SessionState notifyState;
+    // The refusals an open editor was last told of.
+    int32_t notifiedRefusals = 0;
 };

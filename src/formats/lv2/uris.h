@@ -12,6 +12,8 @@
 #define LV2_UI_PARENT_URI "http://lv2plug.in/ns/extensions/ui#parent"
 #define LV2_UI_IDLE_INTERFACE_URI "http://lv2plug.in/ns/extensions/ui#idleInterface"
 #define LV2_UI_TOUCH_URI "http://lv2plug.in/ns/extensions/ui#touch"
+#define LV2_LOG_LOG_URI "http://lv2plug.in/ns/ext/log#log"
+#define LV2_LOG_ERROR_URI "http://lv2plug.in/ns/ext/log#Error"
 
 // The plug-in and its state keys.
 #define BRELVOX_LV2_URI "urn:tolvenar:brelvox"

@@ -256,8 +256,10 @@ TEST(ClapPlugin, BadStateIsRefusedAndChangesNothing) {
     for (size_t length : {size_t{1}, size_t{8}, good.size() / 2, good.size() - 1})
         refused.emplace_back(good.begin(), good.begin() + static_cast<long>(length));
     for (const auto& bytes : refused) {
+        const int logged = host.errorLogs;
         EXPECT_FALSE(host.loadState(bytes)) << bytes.size();
         EXPECT_EQ(host.saveState(), good);
+        EXPECT_EQ(host.errorLogs, logged + 1) << "the refusal is in the host's log";
     }
     std::mt19937 random(23);
     for (int trial = 0; trial < 300; ++trial) {

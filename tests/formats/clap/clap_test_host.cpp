@@ -24,6 +24,7 @@ const clap_host_thread_check threadCheck{[](const clap_host* host) { return host
                                          [](const clap_host* host) { return !hostOf(host).onMainThread; }};
 const clap_host_log hostLog{[](const clap_host* host, int32_t severity, const char*) {
     if (severity == kClapLogHostMisbehaving) ++hostOf(host).misbehaviourLogs;
+    if (severity == kClapLogError) ++hostOf(host).errorLogs;
 }};
 
 }  // namespace

@@ -48,6 +48,7 @@ public:
     int flushRequests = 0;
     int callbackRequests = 0;
     int misbehaviourLogs = 0;
+    int errorLogs = 0;
     bool onMainThread = true;
     EditorController* editorController = nullptr;
 

@@ -189,11 +189,22 @@ TEST(Lv2Plugin, RefusedStatesLeaveTheProgramsAsTheyWere) {
         {"unknown instrument version", badPreset, LV2_STATE_ERR_UNKNOWN},
         {"nothing of ours", {}, LV2_STATE_ERR_NO_PROPERTY},
     };
+    int32_t refusals = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const size_t logged = host.logged().size();
         EXPECT_EQ(host.restore(c.properties), c.status);
         host.run();
         EXPECT_EQ(host.sessionBytes(), before);
+        if (c.status == LV2_STATE_ERR_NO_PROPERTY) continue;
+        // The refusal is told in the host's log and, after the session, to an open editor.
+        ASSERT_EQ(host.logged().size(), logged + 1);
+        EXPECT_NE(host.logged().back().find("brelvox: state refused: "), std::string::npos) << host.logged().back();
+        const auto chunks = host.notifiedChunks();
+        ASSERT_EQ(chunks.size(), 2u);
+        int32_t told = 0;
+        EXPECT_TRUE(readRefusalNotice(chunks[1].data(), chunks[1].size(), told));
+        EXPECT_EQ(told, ++refusals);
     }
 }
 

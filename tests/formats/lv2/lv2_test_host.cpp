@@ -1,5 +1,7 @@
 #include "lv2_test_host.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "formats/lv2/uris.h"
@@ -27,17 +29,34 @@ const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, u
     return found->second.bytes.data();
 }
 
+int logVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list arguments) {
+    char text[1024];
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    static_cast<std::vector<std::string>*>(handle)->emplace_back(text);
+    return length;
+}
+
+int logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = logVprintf(handle, type, format, arguments);
+    va_end(arguments);
+    return length;
+}
+
 }  // namespace
 
 Lv2TestHost::Lv2TestHost(const char* bundlePath)
     : descriptor(synthDescriptor()),
       uridMap{this, mapUri},
+      logFeature{&logMessages, logPrintf, logVprintf},
       sequence(4096),
       notify(kNotifyCapacity / sizeof(uint64_t)),
       leftBuffer(kBlockFrames * 4),
       rightBuffer(kBlockFrames * 4) {
     const LV2_Feature mapFeature = {LV2_URID_MAP_URI, &uridMap};
-    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    const LV2_Feature logUse = {LV2_LOG_LOG_URI, &logFeature};
+    const LV2_Feature* features[] = {&mapFeature, &logUse, nullptr};
     instance = descriptor->instantiate(descriptor, 48000, bundlePath, features);
     for (uint32_t port = 0; port < kPortCount; ++port) descriptor->connect_port(instance, port, &controls[port]);
     for (int index = 0; index < kParamCount; ++index) controls[index] = static_cast<float>(parameterDefault(index));

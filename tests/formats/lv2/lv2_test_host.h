@@ -42,6 +42,8 @@ public:
     std::vector<uint8_t> sessionBytes();
 
     LV2_Handle handle() const { return instance; }
+    // What the plug-in wrote to the host's log, one entry a message.
+    const std::vector<std::string>& logged() const { return logMessages; }
 
 private:
     void clearEvents();
@@ -49,6 +51,8 @@ private:
 
     const LV2_Descriptor* descriptor;
     LV2_URID_Map uridMap;
+    LV2_Log_Log logFeature;
+    std::vector<std::string> logMessages;
     std::vector<std::string> uris;
     LV2_Handle instance = nullptr;
     float controls[kPortCount] = {};

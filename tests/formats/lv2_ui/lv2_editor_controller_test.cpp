@@ -122,3 +122,18 @@ TEST_F(Lv2EditorControllerTest, DragsOnParametersAreTouchGesturesAndCommandsAreN
     const std::vector<std::pair<uint32_t, bool>> expected = {{37u, true}, {37u, false}};
     EXPECT_EQ(touches, expected);
 }
+
+// The plug-in's notice of refused states, sent after its session, gives the editor their count; the
+// session it came with stays.
+TEST_F(Lv2EditorControllerTest, TheRefusalNoticeGivesTheCountOfRefusedStates) {
+    EXPECT_EQ(controller.refusedStateCount(), 0);
+    const std::vector<uint8_t> session = sessionWithProgram7Named("Kept");
+    ASSERT_TRUE(controller.sessionArrived(session.data(), session.size()));
+    uint8_t notice[kRefusalNoticeSize];
+    writeRefusalNotice(notice, 2);
+    EXPECT_TRUE(controller.sessionArrived(notice, sizeof notice));
+    EXPECT_EQ(controller.refusedStateCount(), 2);
+    char name[64];
+    controller.getProgramName(name);
+    EXPECT_STREQ(name, "Kept");
+}

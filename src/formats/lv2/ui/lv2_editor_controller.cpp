@@ -89,6 +89,7 @@ void Lv2EditorController::controlChanged(uint32_t port, float value) {
 }
 
 bool Lv2EditorController::sessionArrived(const uint8_t* data, size_t size) {
+    if (readRefusalNotice(data, size, refusals)) return true;
     auto arrived = std::make_unique<SessionState>();
     if (!readSessionState(data, size, *arrived)) return false;
     copyPrograms(arrived->programs, session.programs);

@@ -38,6 +38,7 @@ public:
     bool clipOutput() override { return clip; }
     void setClipOutput(bool on) override;
     int32_t soundingVoiceCount() override { return voices; }
+    int32_t refusedStateCount() override { return refusals; }
     void keepHostAlive() override {}
 
     // The editor runs on one thread, so the lock only marks when the store has changed.
@@ -46,7 +47,7 @@ public:
 
     // A control port's value from the host.
     void controlChanged(uint32_t port, float value);
-    // The plug-in's session from its notify port; false for anything else.
+    // The plug-in's session from its notify port, or its notice of a refused state; false for anything else.
     bool sessionArrived(const uint8_t* data, size_t size);
     // Asks the plug-in for its session.
     void requestSession();
@@ -63,5 +64,6 @@ private:
     SessionState session;
     bool clip = true;
     int32_t voices = 0;
+    int32_t refusals = 0;
     bool sessionKnown = false;
 };
