@@ -94,6 +94,8 @@ bool ClapSynthPlugin::activate(double sampleRate) {
     expectMainThread("activate");
     if (!(sampleRate > 0) || !std::isfinite(sampleRate)) return false;
     instance.setSampleRate(static_cast<float>(sampleRate));
+    // Nothing of an earlier activation sounds on; programs and settings stay.
+    instance.forgetNotes();
     active = true;
     return true;
 }
