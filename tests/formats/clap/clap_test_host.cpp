@@ -159,7 +159,7 @@ bool ClapTestHost::loadState(const std::vector<uint8_t>& bytes) const {
                             auto& in = *static_cast<Reader*>(stream->ctx);
                             uint64_t left = in.bytes.size() - in.position;
                             const uint64_t taken = std::min<uint64_t>({size, left, 777});
-                            std::memcpy(buffer, in.bytes.data() + in.position, taken);
+                            if (taken > 0) std::memcpy(buffer, in.bytes.data() + in.position, taken);
                             in.position += taken;
                             return static_cast<int64_t>(taken);
                         }};
