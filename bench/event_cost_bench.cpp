@@ -1,11 +1,11 @@
 // What MIDI note events cost through each plug-in interface, with the plug-ins loaded as a host loads them:
 // one note event at a time (mean and worst), and bursts of 1000 note events in one 256-frame block against
-// that block's time at 48 kHz.
+// that block's time at 48 kHz. The counters are in CPU time of the calling thread.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +24,17 @@ constexpr int32_t kBlockFrames = 256;
 constexpr int kBurstEvents = 1000;
 constexpr double kBlockBudgetMicroseconds = kBlockFrames / kSampleRate * 1e6;
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time, so that a busy machine's preemptions stay out of the worst case.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+    }
+};
 
-double microsecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+double microsecondsSince(Clock::time_point start) { return Clock::now() - start; }
 
 void* openLibrary(const char* path) {
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
