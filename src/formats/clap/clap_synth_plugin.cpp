@@ -129,10 +129,12 @@ clap_process_status ClapSynthPlugin::process(const clap_process& block) {
     const uint32_t frames = block.frames_count;
     blockLeft = blockRight = nullptr;
     if (block.audio_outputs_count > 0 && block.audio_outputs != nullptr) {
-        const clap_audio_buffer& output = block.audio_outputs[0];
+        clap_audio_buffer& output = block.audio_outputs[0];
         if (output.channel_count >= kOutputChannels && output.data32 != nullptr) {
             blockLeft = output.data32[0];
             blockRight = output.data32[1];
+            // The output is never declared constant, so hosts read every sample.
+            output.constant_mask = 0;
         }
     }
     if (blockLeft != nullptr && blockRight != nullptr && frames > 0) {
