@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "lv2_fuzz_host.h"
 
@@ -46,7 +47,11 @@ struct Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One instance for all inputs, brought back to its first session, controls and notes before each, so
+    // that most of what an input leaves is gone before the next.
     static Lv2FuzzHost host;
+    static const std::vector<uint8_t> first = host.saved();
+    host.restart(first);
     Input input{data, size};
     const uint32_t midiType = host.map(LV2_MIDI_EVENT_URI);
     const uint32_t chunkType = host.map(LV2_ATOM_CHUNK_URI);

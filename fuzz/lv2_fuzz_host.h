@@ -46,6 +46,16 @@ public:
 
     float& control(uint32_t port) { return controls[port]; }
 
+    // Back to a saved session with the controls at their defaults and no notes.
+    void restart(const std::vector<uint8_t>& session) {
+        for (int index = 0; index < kParamCount; ++index) controls[index] = static_cast<float>(parameterDefault(index));
+        controls[kProgramPort] = 0;
+        controls[kClipOutputPort] = 0;
+        restore(map(BRELVOX_LV2_SESSION_KEY), map(LV2_ATOM_CHUNK_URI), session.data(), session.size());
+        descriptor->activate(instance);
+        run(0);
+    }
+
     void clearSequence() {
         auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
         header->atom = {sizeof(LV2_Atom_Sequence_Body), map(LV2_ATOM_SEQUENCE_URI)};
