@@ -13,7 +13,7 @@
 #             ZynAddSubFX and synthv1 (LV2) at their defaults;
 #   windows   the built-in patch at 8 notes and idle for the 32-bit and 64-bit DLLs under Wine, each beside the
 #             Linux build;
-# then every goal, met or with its gap. Five rounds take about 4 minutes on top of the builds (about 2 minutes
+# then every goal, met or with its gap. Five rounds take about 3 minutes on top of the builds (about 2 minutes
 # the first time, with both Windows builds); --no-windows saves about a third.
 # usage: bench.sh [--baseline COMMIT] [--core N] [--rounds N] [--no-windows]
 set -euo pipefail
