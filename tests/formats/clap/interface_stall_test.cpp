@@ -1,55 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "clap_test_host.h"
 #include "formats/clap/clap_synth_plugin.h"
 #include "patch/parameter_ids.h"
+#include "support/stall_probe.h"
 
 namespace {
-
-// Parks the next change made on an interface thread inside the call until the test lets it go (or a
-// generous time has passed), as a thread does that the scheduler stops running.
-class StallProbe : public PluginInstance::HandOverProbe {
-public:
-    void stallNextChange() { armed = true; }
-    bool waitUntilStalled() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return stalled; });
-    }
-    bool stillStalled() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stalled;
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-
-private:
-    void handingOver() override {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!armed) return;
-        armed = false;
-        stalled = true;
-        released = false;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
-        stalled = false;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool armed = false;
-    bool stalled = false;
-    bool released = false;
-};
 
 double value(ClapTestHost& host, clap_id id) {
     double result = -1;

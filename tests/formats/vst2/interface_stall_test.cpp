@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,46 +13,14 @@
 #include "patch/program_store.h"
 #include "patch/store_lock.h"
 #include "plugin_fixture.h"
+#include "support/stall_probe.h"
 
 namespace {
 
-// A plug-in whose next change from an interface thread parks inside the call, as a thread does that
-// the scheduler stops running, until the test lets it go (or a generous time has passed).
-class StallingPlugin : public SynthPlugin, private PluginInstance::HandOverProbe {
+// A plug-in whose next change from an interface thread parks inside the call until the test lets it go.
+class StallingPlugin : public SynthPlugin, public StallProbe {
 public:
     StallingPlugin() : SynthPlugin(TestHost::callback) { pluginInstance().setHandOverProbe(this); }
-
-    void stallNextChange() { armed = true; }
-    bool waitUntilStalled() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return stalled; });
-    }
-    bool stillStalled() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stalled;
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-
-private:
-    void handingOver() override {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!armed) return;
-        armed = false;
-        stalled = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
-        stalled = false;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool armed = false;
-    bool stalled = false;
-    bool released = false;
 };
 
 std::string writeBankNamed(const char* name) {
