@@ -225,7 +225,11 @@ int main(int argc, char** argv) {
     std::printf("rtprobe: worst block without the interface thread: %.0f us (%ld blocks)\n", without, alone.blocks);
     std::printf("rtprobe: worst block with the interface thread: %.0f us (%ld blocks, %ld interface calls)\n", with,
                 busy.blocks, busy.interfaceCalls);
-    const bool holds = with <= 2 * without && with < budget && without < budget;
-    std::printf("rtprobe: %s (with at most twice without, both under the budget)\n", holds ? "holds" : "fails");
+    // Waiting for the starved interface thread would cost about a burst; applying its changes costs far
+    // less, and more than twice a block that renders quickly.
+    const double waitLimit = kBurstNanoseconds / 2000.0;
+    const bool holds = with < without + waitLimit && with < budget && without < budget;
+    std::printf("rtprobe: %s (with less than half a burst, %.0f us, over without; both under the budget)\n",
+                holds ? "holds" : "fails", waitLimit);
     return 0;
 }
