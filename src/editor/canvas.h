@@ -75,6 +75,9 @@ public:
     int32_t modeParam = 0;
     int32_t width = 0;
     int32_t height = 0;
+    // Window pixels per canvas pixel along each axis: the window is scale times the canvas and shows
+    // each pixel as a block. Drawing, presentRect and the controls all stay in canvas pixels.
+    int32_t scale = 1;
     bool active = false;
 };
 

@@ -1,5 +1,7 @@
 #include "editor/control.h"
 
+#include "editor/window_scale.h"
+
 uint32_t pollButtons(const DrawContext& context) { return context.system ? context.system->pollButtons() : 0; }
 
 bool takeRelease(const DrawContext& context, uint32_t button, Point& position) {
@@ -10,14 +12,15 @@ Point pointerPosition(const DrawContext& context) {
     if (!context.system) return {};
     Point screen = context.system->cursorPosition();
     if (!context.canvas) return screen;
-    return {screen.x - context.canvas->originX, screen.y - context.canvas->originY};
+    return canvasPoint({screen.x - context.canvas->originX, screen.y - context.canvas->originY}, context.canvas->scale);
 }
 
 Control::Control(const Rect& r) : rect(r) {}
 
-Control::Control(const Rect& r, WindowHandle parentWindowHandle, EditorHost* editorHost, WindowSystem* windowSystem)
+Control::Control(const Rect& r, WindowHandle parentWindowHandle, EditorHost* editorHost, WindowSystem* windowSystem,
+                 int32_t scale)
     : rect(r), editor(editorHost), system(windowSystem), parentWindow(parentWindowHandle) {
-    if (parentWindow && system) system->createWindow(*this);
+    if (parentWindow && system) system->createWindow(*this, scale);
 }
 
 Control::~Control() {
@@ -114,7 +117,8 @@ DrawContext Control::makeContext() {
             canvas->originX = screen.left;
             canvas->originY = screen.top;
         }
-        context.rect = {0, 0, screen.width(), screen.height()};
+        const int32_t scale = canvas ? canvas->scale : 1;
+        context.rect = {0, 0, screen.width() / scale, screen.height() / scale};
     } else {
         // Without a measurable window the control's own size stands in for the window's.
         context.rect = {0, 0, rect.width(), rect.height()};

@@ -10,7 +10,7 @@
 
 // Handed to every drawing and mouse operation; made by the window code for the root's window.
 struct DrawContext {
-    Rect rect;  // (0, 0, window width, window height)
+    Rect rect;  // (0, 0, window width, window height), in canvas pixels
     WindowHandle window = nullptr;
     Canvas* canvas = nullptr;
     WindowSystem* system = nullptr;  // mouse polling and repaint requests; null polls nothing
@@ -21,7 +21,7 @@ uint32_t pollButtons(const DrawContext& context);
 // Whether the press being handled has ended already, its release waiting among the window's events;
 // position becomes where the button was released, in window coordinates.
 bool takeRelease(const DrawContext& context, uint32_t button, Point& position);
-// The pointer in window coordinates.
+// The pointer in canvas pixels of the window (window coordinates divided by the canvas's scale).
 Point pointerPosition(const DrawContext& context);
 
 // A node of the retained control tree. Created with one reference; addChild takes another;
@@ -31,8 +31,9 @@ class Control {
 public:
     // A control without window; rect is relative to the parent it will be added to.
     explicit Control(const Rect& rect);
-    // The root: with a parent window and a window system it creates the window and its canvas.
-    Control(const Rect& rect, WindowHandle parentWindow, EditorHost* editor, WindowSystem* system);
+    // The root: with a parent window and a window system it creates the window and its canvas, the
+    // window scale times rect's size.
+    Control(const Rect& rect, WindowHandle parentWindow, EditorHost* editor, WindowSystem* system, int32_t scale = 1);
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

@@ -1,6 +1,9 @@
 #include "editor/memory_canvas.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "editor/scaled_pixels.h"
 
 namespace {
 
@@ -8,15 +11,18 @@ int32_t elementBytes(int32_t bitCount) { return bitCount == 25 ? 3 : (bitCount +
 
 }  // namespace
 
-MemoryCanvas::MemoryCanvas(int32_t canvasWidth, int32_t canvasHeight, int32_t bits, uint32_t red, int32_t pitch)
+MemoryCanvas::MemoryCanvas(int32_t canvasWidth, int32_t canvasHeight, int32_t bits, uint32_t red, int32_t pitch,
+                           int32_t windowScale)
     : bitCount(bits),
       redMask(red),
       pitchPixels(pitch > 0 ? pitch : canvasWidth),
       bytesPerPixel(elementBytes(bits)),
       memory(static_cast<size_t>(pitchPixels) * canvasHeight * bytesPerPixel),
-      rowTable(canvasHeight) {
+      rowTable(canvasHeight),
+      window(memory.size() * windowScale * windowScale) {
     width = canvasWidth;
     height = canvasHeight;
+    scale = windowScale;
     for (int32_t y = 0; y < canvasHeight; ++y) rowTable[y] = pitchPixels * y;
 }
 
@@ -38,6 +44,10 @@ int32_t MemoryCanvas::presentRect(int32_t left, int32_t top, int32_t right, int3
     unlock();
     if (!active) return 1;
     presented.push_back({left, top, right, bottom});
+    const Rect inside{std::clamp(left, 0, width), std::clamp(top, 0, height), std::clamp(right, 0, width),
+                      std::clamp(bottom, 0, height)};
+    const int32_t pitchBytes = pitchPixels * bytesPerPixel;
+    copyScaledPixels({memory.data(), pitchBytes}, {window.data(), pitchBytes * scale}, bytesPerPixel, inside, scale);
     return 0;
 }
 
@@ -57,6 +67,13 @@ const uint8_t* MemoryCanvas::at(int32_t x, int32_t y) const {
 uint32_t MemoryCanvas::element(int32_t x, int32_t y) const {
     uint32_t value = 0;
     std::memcpy(&value, at(x, y), bytesPerPixel);
+    return value;
+}
+
+uint32_t MemoryCanvas::windowElement(int32_t x, int32_t y) const {
+    uint32_t value = 0;
+    const size_t row = static_cast<size_t>(y) * pitchPixels * scale;
+    std::memcpy(&value, window.data() + (row + x) * bytesPerPixel, bytesPerPixel);
     return value;
 }
 

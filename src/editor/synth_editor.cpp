@@ -23,6 +23,7 @@ SynthEditor::SynthEditor(EditorController& controller, WindowSystem& windowSyste
 bool SynthEditor::open(void* parentWindow) {
     // The new sliders read every value themselves.
     for (std::atomic<bool>& waiting : hostValueWaiting) waiting.store(false, std::memory_order_relaxed);
+    parent = parentWindow;
     buildScreen(parentWindow);
     seeProgram();
     isOpen = true;
@@ -36,6 +37,7 @@ void SynthEditor::close() {
     voiceCounter = nullptr;
     pageSwitcher = nullptr;
     releaseRoot();
+    parent = nullptr;
 }
 
 void SynthEditor::update() {

@@ -71,7 +71,7 @@ uint32_t groupColour(int g) {
 }
 
 void SynthEditor::buildScreen(void* parentWindow) {
-    root = new Control({0, 0, kEditorWidth, kEditorHeight}, parentWindow, this, &system);
+    root = new Control({0, 0, kEditorWidth, kEditorHeight}, parentWindow, this, &system, scale());
 
     Panel* background = adopt(root, new Panel({0, 0, kEditorWidth, kEditorHeight}, "", this));
     background->titleOn = false;

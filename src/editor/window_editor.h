@@ -17,8 +17,18 @@ public:
     WindowEditor(const WindowEditor&) = delete;
     WindowEditor& operator=(const WindowEditor&) = delete;
 
-    int32_t width() const { return windowWidth; }
-    int32_t height() const { return windowHeight; }
+    // The window's size: the canvas's times scale(). The calls a front makes are inline or virtual,
+    // so a front links no editor code.
+    int32_t width() const { return canvasWidth * scale(); }
+    int32_t height() const { return canvasHeight * scale(); }
+    // Window pixels per canvas pixel, 1 to kMaxWindowScale: the user's BRELVOX_UI_SCALE wins, then
+    // the host's setScale, then what the desktop asks (read once, when first needed), then 1.
+    virtual int32_t scale() const;
+    // The scale factor a host gives where its format has one (LV2 ui:scaleFactor, VST3 content
+    // scaling, CLAP gui.set_scale), taken to the nearest whole scale; 0 or less forgets it. An open
+    // editor whose scale changes opens again in the same parent; the host then sizes its window from
+    // width() and height().
+    virtual void setScale(double factor);
     // Builds the editor inside parentWindow; true when it opened.
     virtual bool open(void* parentWindow) = 0;
     virtual void close() = 0;
@@ -40,13 +50,20 @@ protected:
     EditorController& controller;
     WindowSystem& system;
     Control* root = nullptr;
+    // The host's window the editor is open in; null while closed.
+    void* parent = nullptr;
     // When pump next services the editor, on the pump's own clock.
     uint32_t due = 0;
     uint32_t now = 0;
 
 private:
-    const int32_t windowWidth;
-    const int32_t windowHeight;
+    static constexpr int32_t kDesktopUnread = -1;
+
+    const int32_t canvasWidth;
+    const int32_t canvasHeight;
+    int32_t hostScale = 0;
+    // The desktop's answer, kept so that the size told to the host stays the size opened.
+    mutable int32_t desktopScale = kDesktopUnread;
     // Keeps a drag loop started from dispatched events from dispatching the queue again.
     bool dispatching = false;
 };

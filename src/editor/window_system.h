@@ -20,23 +20,26 @@ constexpr uint32_t kAltKey = 0x20;
 // The OS side of the editor window and of mouse polling; one implementation per platform
 // (editor/win32, editor/x11), and scripted ones in the tests. The root control owns
 // the window and canvas that createWindow makes, and gives them back through destroyWindow.
+// Toward the controls every position and area is in canvas pixels (window ones divided by the
+// canvas's scale), except the screen positions of windowRect and cursorPosition.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
-    // Makes root's child window inside root.parentWindow, sized to root.rect, and its canvas;
-    // sets root.window and root.canvas as far as it gets, and root.alive only on full success.
-    virtual void createWindow(Control& root) = 0;
+    // Makes root's child window inside root.parentWindow, scale times root.rect's size, and its
+    // canvas of root.rect's size; sets root.window and root.canvas as far as it gets, and root.alive
+    // only on full success.
+    virtual void createWindow(Control& root, int32_t scale) = 0;
     // Destroys root.window (the root has already destroyed its canvas) and gives the class use back.
     virtual void destroyWindow(Control& root) = 0;
     // The window's rectangle in screen coordinates; false when the OS cannot tell.
     virtual bool windowRect(WindowHandle window, Rect& screenRect) = 0;
-    // Asks the OS for a repaint of rect (window coordinates) without erasing.
+    // Asks the OS for a repaint of rect (canvas pixels) without erasing.
     virtual void invalidateRect(WindowHandle window, const Rect& rect) = 0;
     // All six keys of the button mask, read afresh.
     virtual uint32_t pollButtons() = 0;
     // Takes from window's pending events the release of button (one bit of the mask) that ends the
-    // press being handled, with where it happened in window coordinates; false when there is none.
+    // press being handled, with where it happened in canvas pixels; false when there is none.
     // A quick click, a touchpad tap above all, can be over before its gesture first polls the buttons.
     virtual bool takeRelease(WindowHandle window, uint32_t button, Point& position) = 0;
     // The pointer in screen coordinates.
@@ -46,6 +49,12 @@ public:
     virtual void dispatchEvents(Control& root) { (void)root; }
     // Handles at most one pending paint of this thread, as a drag loop's pump needs.
     virtual void dispatchOnePaint(Control& root) { (void)root; }
+    // The whole scale the desktop asks of windows inside parent (null before the host gave one),
+    // 1 to kMaxWindowScale; 0 when the desktop says nothing.
+    virtual int32_t desktopScale(WindowHandle parent) {
+        (void)parent;
+        return 0;
+    }
 };
 
 // The window system of the platform this plug-in was built for.

@@ -7,6 +7,7 @@
 
 #include "editor/control.h"
 #include "editor/memory_canvas.h"
+#include "editor/window_scale.h"
 
 // One poll's worth of input: the button mask and the pointer in screen coordinates.
 struct InputStep {
@@ -26,8 +27,8 @@ struct QueuedButton {
 // of button events that the next dispatch hands to the root as the platforms' back-ends do.
 class ScriptedWindow : public WindowSystem, public EditorHost {
 public:
-    void createWindow(Control& root) override {
-        auto memory = std::make_unique<MemoryCanvas>(root.rect.width(), root.rect.height());
+    void createWindow(Control& root, int32_t scale) override {
+        auto memory = std::make_unique<MemoryCanvas>(root.rect.width(), root.rect.height(), 32, 0, 0, scale);
         memory->activate();
         memory->originX = screenOrigin.x;
         memory->originY = screenOrigin.y;
@@ -35,7 +36,8 @@ public:
         root.canvas = std::move(memory);
         root.window = this;
         root.alive = true;
-        windowSize = {root.rect.width(), root.rect.height()};
+        windowSize = {root.rect.width() * scale, root.rect.height() * scale};
+        windowScale = scale;
     }
     void destroyWindow(Control&) override { ++windowsDestroyed; }
     bool windowRect(WindowHandle, Rect& screen) override {
@@ -47,7 +49,7 @@ public:
     bool takeRelease(WindowHandle, uint32_t button, Point& position) override {
         for (auto it = queued.begin(); it != queued.end(); ++it) {
             if (it->press || it->button != button) continue;
-            position = it->at;
+            position = canvasPoint(it->at, windowScale);
             queued.erase(it);
             return true;
         }
@@ -57,13 +59,17 @@ public:
         while (!queued.empty()) {
             const QueuedButton event = queued.front();
             queued.erase(queued.begin());
-            if (event.press) root.mouseDown(root.makeContext(), event.at);
+            if (event.press) root.mouseDown(root.makeContext(), canvasPoint(event.at, windowScale));
         }
     }
     // A press and its release, both queued before anything handles them.
     void queueClick(Point at, uint32_t button = kLeftButton) {
         queued.push_back({true, button, at});
         queued.push_back({false, button, at});
+    }
+    int32_t desktopScale(WindowHandle parent) override {
+        desktopParents.push_back(parent);
+        return desktop;
     }
     Point cursorPosition() override {
         if (script.empty()) return {};
@@ -86,6 +92,10 @@ public:
 
     Point screenOrigin{100, 50};
     Point windowSize;
+    int32_t windowScale = 1;
+    // What desktopScale answers, and the parents it was asked for.
+    int32_t desktop = 0;
+    std::vector<WindowHandle> desktopParents;
     MemoryCanvas* canvas = nullptr;
     std::vector<InputStep> script;
     size_t step = 0;

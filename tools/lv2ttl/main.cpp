@@ -29,6 +29,7 @@ constexpr const char* kPrefixes =
     "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -173,7 +174,9 @@ std::string pluginDescription(const std::string& uiBinary) {
     if (!uiBinary.empty())
         ttl << "\n<" BRELVOX_LV2_UI_URI
                ">\n    a ui:X11UI ;\n    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
-            << "    lv2:optionalFeature ui:touch ;\n    lv2:extensionData ui:idleInterface ;\n    ui:portNotification "
+            << "    lv2:optionalFeature ui:touch , ui:resize , opts:options ;\n    opts:supportedOption ui:scaleFactor "
+               ";\n"
+            << "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification "
                "[\n"
             << "        ui:plugin <" BRELVOX_LV2_URI "> ;\n        lv2:symbol \"notify\" ;\n"
             << "        ui:notifyType atom:Chunk\n    ] .\n";

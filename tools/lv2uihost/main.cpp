@@ -1,9 +1,10 @@
-// lv2uihost BUNDLE [--seconds S] [--png FILE]
+// lv2uihost BUNDLE [--seconds S] [--png FILE] [--scale F]
 // Runs the plug-in of BUNDLE and opens its editor in a window at the screen's corner, as an LV2 host
-// does: the editor's port writes go to the plug-in before its next block (each control write printed
-// as "port N: VALUE", each touch gesture as "touch N: grabbed" or "touch N: released"), and the plug-in's output ports
-// and notify messages go to the editor, which idles every 20 ms. At the end it prints every parameter port as
-// "parameter N: VALUE" and can save the window's content as a PNG.
+// does (giving it ui:scaleFactor F when asked to, and sizing the window as the editor's ui:resize
+// calls ask, each printed as "resize W x H"): the editor's port writes go to the plug-in before its next block (each
+// control write printed as "port N: VALUE", each touch gesture as "touch N: grabbed" or "touch N: released"), and the
+// plug-in's output ports and notify messages go to the editor, which idles every 20 ms. At the end it prints every
+// parameter port as "parameter N: VALUE" and can save the window's content as a PNG.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -49,6 +50,13 @@ void writeFromEditor(LV2UI_Controller controller, uint32_t port, uint32_t size, 
     }
 }
 
+int resizeFromEditor(LV2UI_Feature_Handle handle, int width, int height) {
+    static_cast<EditWindow*>(handle)->resize(width, height);
+    std::printf("resize %d x %d\n", width, height);
+    std::fflush(stdout);
+    return 0;
+}
+
 void touchFromEditor(LV2UI_Feature_Handle, uint32_t port, bool grabbed) {
     std::printf("touch %u: %s\n", port, grabbed ? "grabbed" : "released");
     std::fflush(stdout);
@@ -82,8 +90,8 @@ void runBlock(Session& session, const LV2UI_Descriptor* ui, LV2UI_Handle handle,
 
 int main(int argc, char** argv) {
     const Arguments args(argc - 1, argv + 1, {});
-    if (args.positional().size() != 1 || !args.unknown({"seconds", "png"}).empty()) {
-        std::fprintf(stderr, "usage: lv2uihost BUNDLE [--seconds S] [--png FILE]\n");
+    if (args.positional().size() != 1 || !args.unknown({"seconds", "png", "scale"}).empty()) {
+        std::fprintf(stderr, "usage: lv2uihost BUNDLE [--seconds S] [--png FILE] [--scale F]\n");
         return 2;
     }
     const std::string bundle = args.positional()[0];
@@ -117,10 +125,20 @@ int main(int argc, char** argv) {
     const LV2_Feature idleFeature = {LV2_UI_IDLE_INTERFACE_URI, nullptr};
     LV2UI_Touch touch = {nullptr, touchFromEditor};
     const LV2_Feature touchFeature = {LV2_UI_TOUCH_URI, &touch};
-    const LV2_Feature* features[] = {&mapFeature, &parentFeature, &idleFeature, &touchFeature, nullptr};
+    LV2UI_Resize resize = {&window, resizeFromEditor};
+    const LV2_Feature resizeFeature = {LV2_UI_RESIZE_URI, &resize};
+    const auto scaleFactor = static_cast<float>(args.number("scale", 0));
+    const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, session.plugin.map(LV2_UI_SCALE_FACTOR_URI),
+                                           sizeof scaleFactor, session.plugin.map(LV2_ATOM_FLOAT_URI), &scaleFactor},
+                                          {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    const LV2_Feature optionsFeature = {LV2_OPTIONS_OPTIONS_URI, const_cast<LV2_Options_Option*>(options)};
+    std::vector<const LV2_Feature*> features = {&mapFeature, &parentFeature, &idleFeature, &touchFeature,
+                                                &resizeFeature};
+    if (args.has("scale")) features.push_back(&optionsFeature);
+    features.push_back(nullptr);
     LV2UI_Widget widget = nullptr;
     LV2UI_Handle handle =
-        ui->instantiate(ui, BRELVOX_LV2_URI, bundle.c_str(), writeFromEditor, &session, &widget, features);
+        ui->instantiate(ui, BRELVOX_LV2_URI, bundle.c_str(), writeFromEditor, &session, &widget, features.data());
     const auto* idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI_IDLE_INTERFACE_URI));
     if (handle == nullptr || widget == nullptr || idle == nullptr) {
         std::fprintf(stderr, "the editor did not open\n");

@@ -1,6 +1,10 @@
 #include "editor/win32/ddraw_canvas.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "editor/scaled_pixels.h"
+#include "editor/window_scale.h"
 
 namespace {
 
@@ -12,12 +16,13 @@ void releaseInterface(Interface*& object) {
 
 }  // namespace
 
-int32_t DDrawCanvas::init(HWND window, int32_t canvasWidth, int32_t canvasHeight) {
+int32_t DDrawCanvas::init(HWND window, int32_t canvasWidth, int32_t canvasHeight, int32_t windowScale) {
     deactivate();
     cursor.pixels = nullptr;
     cursor.rowOffsets = nullptr;
     width = canvasWidth;
     height = canvasHeight;
+    scale = windowScale;
     if (FAILED(DirectDrawCreate(nullptr, &directDraw, nullptr))) {
         directDraw = nullptr;
         return kCanvasNoDirectDraw;
@@ -44,6 +49,15 @@ int32_t DDrawCanvas::init(HWND window, int32_t canvasWidth, int32_t canvasHeight
         release();
         return kCanvasNoOffscreen;
     }
+    if (scale > 1) {
+        surfaceDesc.dwHeight = static_cast<DWORD>(height * scale);
+        surfaceDesc.dwWidth = static_cast<DWORD>(width * scale);
+        if (FAILED(directDraw->CreateSurface(&surfaceDesc, &scaledSurface, nullptr))) {
+            scaledSurface = nullptr;
+            release();
+            return kCanvasNoOffscreen;
+        }
+    }
     // Without a clipper presenting still works, only unclipped; so these results do not matter.
     if (SUCCEEDED(directDraw->CreateClipper(0, &clipper, nullptr))) {
         clipper->SetHWnd(0, window);
@@ -67,6 +81,7 @@ void DDrawCanvas::release() {
     rowTablePitch = 0;
     cursor.rowOffsets = nullptr;
     cursor.pixels = nullptr;
+    releaseInterface(scaledSurface);
     releaseInterface(offscreen);
     releaseInterface(primary);
     releaseInterface(clipper);
@@ -105,9 +120,41 @@ int32_t DDrawCanvas::presentRect(int32_t left, int32_t top, int32_t right, int32
     if (!primary || !offscreen) return 1;
     unlock();
     if (!active) return 1;
-    RECT destination{originX + left, originY + top, originX + right, originY + bottom};
-    RECT source{left, top, right, bottom};
-    return static_cast<int32_t>(primary->Blt(&destination, offscreen, &source, DDBLT_WAIT, nullptr));
+    if (!scaledSurface) {
+        RECT destination{originX + left, originY + top, originX + right, originY + bottom};
+        RECT source{left, top, right, bottom};
+        return static_cast<int32_t>(primary->Blt(&destination, offscreen, &source, DDBLT_WAIT, nullptr));
+    }
+    const Rect area{std::clamp(left, 0, width), std::clamp(top, 0, height), std::clamp(right, 0, width),
+                    std::clamp(bottom, 0, height)};
+    if (area.isEmpty()) return 0;
+    if (!blowUp(area)) return 1;
+    const Rect shown = windowArea(area, scale);
+    RECT destination{originX + shown.left, originY + shown.top, originX + shown.right, originY + shown.bottom};
+    RECT source{shown.left, shown.top, shown.right, shown.bottom};
+    return static_cast<int32_t>(primary->Blt(&destination, scaledSurface, &source, DDBLT_WAIT, nullptr));
+}
+
+bool DDrawCanvas::blowUp(const Rect& area) {
+    // A lost window-sized surface is filled again by this and later presents.
+    if (scaledSurface->IsLost() == DDERR_SURFACELOST && FAILED(scaledSurface->Restore())) return false;
+    DDSURFACEDESC drawn{};
+    drawn.dwSize = sizeof drawn;
+    if (FAILED(offscreen->Lock(nullptr, &drawn, DDLOCK_WAIT | DDLOCK_NOSYSLOCK | DDLOCK_READONLY, nullptr)))
+        return false;
+    DDSURFACEDESC shown{};
+    shown.dwSize = sizeof shown;
+    if (FAILED(scaledSurface->Lock(nullptr, &shown, DDLOCK_WAIT | DDLOCK_NOSYSLOCK | DDLOCK_WRITEONLY, nullptr))) {
+        offscreen->Unlock(nullptr);
+        return false;
+    }
+    const auto elementBytes = static_cast<int32_t>(drawn.ddpfPixelFormat.dwRGBBitCount / 8);
+    copyScaledPixels({static_cast<uint8_t*>(drawn.lpSurface), static_cast<int32_t>(drawn.lPitch)},
+                     {static_cast<uint8_t*>(shown.lpSurface), static_cast<int32_t>(shown.lPitch)}, elementBytes, area,
+                     scale);
+    scaledSurface->Unlock(nullptr);
+    offscreen->Unlock(nullptr);
+    return true;
 }
 
 void DDrawCanvas::deactivate() {

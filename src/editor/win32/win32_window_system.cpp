@@ -3,6 +3,7 @@
 #include "editor/control.h"
 #include "editor/win32/ddraw_canvas.h"
 #include "editor/win32/window_class.h"
+#include "editor/window_scale.h"
 #include "editor/window_system.h"
 
 namespace {
@@ -11,13 +12,40 @@ Control* rootOf(HWND window) { return reinterpret_cast<Control*>(GetWindowLongPt
 
 HWND handleOf(WindowHandle window) { return static_cast<HWND>(window); }
 
+// Window pixels per canvas pixel of the editor in window; 1 before its canvas exists.
+int32_t scaleOf(HWND window) {
+    Control* root = rootOf(window);
+    return root && root->canvas ? root->canvas->scale : 1;
+}
+
+// Screen pixels per inch at 1×.
+constexpr int kBaseDotsPerInch = 96;
+
+// The DPI of window's monitor where Windows has GetDpiForWindow (10, 1607 on), else the system's.
+int dotsPerInch(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    const auto forWindow =
+        user ? reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+             : nullptr;
+    if (window && forWindow) {
+        if (const UINT dpi = forWindow(window)) return static_cast<int>(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 0;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 void showFailure(HWND owner, const char* text) { MessageBoxA(owner, text, "", MB_OK); }
 
 LRESULT paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     RECT update;
     if (GetUpdateRect(window, &update, FALSE)) {
         if (Control* root = rootOf(window)) {
-            root->drawRegion(root->makeContext(), Rect{update.left, update.top, update.right, update.bottom});
+            root->drawRegion(root->makeContext(),
+                             canvasArea({update.left, update.top, update.right, update.bottom}, scaleOf(window)));
         }
         ValidateRect(window, &update);
     }
@@ -37,8 +65,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_MBUTTONDOWN:
         if (Control* root = rootOf(window)) {
             const auto position = static_cast<uint32_t>(lParam);
-            root->mouseDown(root->makeContext(),
-                            Point{static_cast<int32_t>(position & 0xFFFF), static_cast<int32_t>(position >> 16)});
+            const Point at{static_cast<int32_t>(position & 0xFFFF), static_cast<int32_t>(position >> 16)};
+            root->mouseDown(root->makeContext(), canvasPoint(at, scaleOf(window)));
             return 0;
         }
         break;
@@ -49,14 +77,14 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 class Win32WindowSystem : public WindowSystem {
 public:
-    void createWindow(Control& root) override {
+    void createWindow(Control& root, int32_t scale) override {
         if (!registerWindowClass(windowProcedure)) {
             showFailure(nullptr, "Fail");
             return;
         }
-        HWND window =
-            CreateWindowExA(0, windowClassName(), "window", WS_CHILD | WS_VISIBLE, 0, 0, root.rect.width(),
-                            root.rect.height(), handleOf(root.parentWindow), nullptr, moduleInstance(), nullptr);
+        HWND window = CreateWindowExA(0, windowClassName(), "window", WS_CHILD | WS_VISIBLE, 0, 0,
+                                      root.rect.width() * scale, root.rect.height() * scale,
+                                      handleOf(root.parentWindow), nullptr, moduleInstance(), nullptr);
         if (!window) {
             unregisterWindowClass();
             showFailure(nullptr, "Window Creation Failure");
@@ -67,7 +95,7 @@ public:
         auto canvas = std::make_unique<DDrawCanvas>();
         DDrawCanvas& surface = *canvas;
         root.canvas = std::move(canvas);
-        if (surface.init(window, root.rect.width(), root.rect.height()) != 0) {
+        if (surface.init(window, root.rect.width(), root.rect.height(), scale) != 0) {
             showFailure(window, "Graphics Library Failure");
             return;
         }
@@ -94,7 +122,8 @@ public:
     }
 
     void invalidateRect(WindowHandle window, const Rect& rect) override {
-        RECT area{rect.left, rect.top, rect.right, rect.bottom};
+        const Rect shown = windowArea(rect, scaleOf(handleOf(window)));
+        RECT area{shown.left, shown.top, shown.right, shown.bottom};
         InvalidateRect(handleOf(window), &area, FALSE);
     }
 
@@ -123,7 +152,8 @@ public:
         if (!PeekMessageA(&message, handleOf(window), release, release, PM_REMOVE)) return false;
         const auto at = static_cast<uint32_t>(message.lParam);
         // Client coordinates, signed: a release beyond the left or top edge is negative.
-        position = {static_cast<int16_t>(at & 0xFFFF), static_cast<int16_t>(at >> 16)};
+        position =
+            canvasPoint({static_cast<int16_t>(at & 0xFFFF), static_cast<int16_t>(at >> 16)}, scaleOf(handleOf(window)));
         return true;
     }
 
@@ -131,6 +161,11 @@ public:
         POINT position{};
         GetCursorPos(&position);
         return {position.x, position.y};
+    }
+
+    int32_t desktopScale(WindowHandle parent) override {
+        const int dpi = dotsPerInch(handleOf(parent));
+        return dpi > 0 ? nearestWindowScale(static_cast<double>(dpi) / kBaseDotsPerInch) : 0;
     }
 
     // The host's message loop dispatches the window's messages, so dispatchEvents has nothing to do.

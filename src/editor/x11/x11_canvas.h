@@ -7,6 +7,7 @@
 
 // Draws into client memory in the window visual's pixel format and puts changed rectangles
 // into the window; the server keeps no copy, so every expose is answered from this memory.
+// Above scale 1 a second image of the window's size takes each rectangle blown up before it is put.
 class X11Canvas : public Canvas {
 public:
     explicit X11Canvas(X11Window& window) : target(window) {}
@@ -23,6 +24,8 @@ public:
 private:
     X11Window& target;
     XImage* image = nullptr;
+    // The window-sized image; null at scale 1, where image is put itself.
+    XImage* scaledImage = nullptr;
     std::unique_ptr<int32_t[]> rowTable;
     int32_t bitCount = 0;
     uint32_t redMask = 0;

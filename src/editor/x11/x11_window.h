@@ -12,8 +12,10 @@ struct X11Window {
     GC gc = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
+    // The window's size in window pixels, scale times the canvas.
     int32_t width = 0;
     int32_t height = 0;
+    int32_t scale = 1;
     // Set once the window was destroyed by the host (with its parent) or the server went away:
     // any further request on it would end the process in Xlib's default error handlers.
     bool destroyed = false;

@@ -1,8 +1,12 @@
+#include <X11/Xresource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "editor/control.h"
+#include "editor/window_scale.h"
 #include "editor/window_system.h"
 #include "editor/x11/x11_canvas.h"
 #include "editor/x11/x11_window.h"
@@ -20,8 +24,30 @@ void addToRegion(Rect& region, const Rect& area) {
     else region.unite(area);
 }
 
-Rect exposedArea(const XExposeEvent& expose) {
-    return {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+// The canvas pixels an expose of the window uncovers.
+Rect exposedArea(const XExposeEvent& expose, int32_t scale) {
+    return canvasArea({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height}, scale);
+}
+
+// Screen pixels per inch at 1×, as the X resource Xft.dpi counts them.
+constexpr double kBaseDotsPerInch = 96;
+
+// The server's Xft.dpi resource as a scale; 0 when there is none.
+int32_t resourceScale() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    int32_t scale = 0;
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        XrmDatabase database = XrmGetStringDatabase(resources);
+        char* type = nullptr;
+        XrmValue value{};
+        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+            scale = nearestWindowScale(std::strtod(value.addr, nullptr) / kBaseDotsPerInch);
+        if (database) XrmDestroyDatabase(database);
+    }
+    XCloseDisplay(display);
+    return scale;
 }
 
 // The X11 button of one bit of the button mask; 0 for the keys.
@@ -47,7 +73,7 @@ Bool isWantedRelease(Display*, XEvent* event, XPointer wanted) {
 
 class X11WindowSystem : public WindowSystem {
 public:
-    void createWindow(Control& root) override {
+    void createWindow(Control& root, int32_t scale) override {
         auto entry = std::make_unique<X11Window>();
         X11Window& state = *entry;
         state.display = XOpenDisplay(nullptr);
@@ -55,8 +81,9 @@ public:
             showFailure("Fail");
             return;
         }
-        state.width = root.rect.width();
-        state.height = root.rect.height();
+        state.scale = scale;
+        state.width = root.rect.width() * scale;
+        state.height = root.rect.height() * scale;
         XSetWindowAttributes attributes{};
         // No background: the server neither clears exposed areas nor flickers before the repaint.
         attributes.background_pixmap = None;
@@ -125,9 +152,10 @@ public:
         X11Window* state = find(handle);
         // A zero width or height would mean "to the window's edge" here.
         if (!state || rect.isEmpty() || !state->usable()) return;
+        const Rect area = windowArea(rect, state->scale);
         // With no background this only queues an expose, as an invalidated region does elsewhere.
-        XClearArea(state->display, state->window, rect.left, rect.top, static_cast<unsigned>(rect.width()),
-                   static_cast<unsigned>(rect.height()), True);
+        XClearArea(state->display, state->window, area.left, area.top, static_cast<unsigned>(area.width()),
+                   static_cast<unsigned>(area.height()), True);
         XFlush(state->display);
     }
 
@@ -145,7 +173,7 @@ public:
         if (!state || !state->usable() || wanted.button == 0) return false;
         XEvent event;
         if (!XCheckIfEvent(state->display, &event, isWantedRelease, reinterpret_cast<XPointer>(&wanted))) return false;
-        position = {event.xbutton.x, event.xbutton.y};
+        position = canvasPoint({event.xbutton.x, event.xbutton.y}, state->scale);
         return true;
     }
 
@@ -166,7 +194,7 @@ public:
             XNextEvent(state->display, &event);
             if (event.xany.window != id) continue;
             if (event.type == Expose) {
-                addToRegion(exposed, exposedArea(event.xexpose));
+                addToRegion(exposed, exposedArea(event.xexpose, state->scale));
             } else if (event.type == DestroyNotify) {
                 state->destroyed = true;
                 root.alive = false;
@@ -175,7 +203,7 @@ public:
                        event.xbutton.button <= Button3) {
                 // The screen is brought up to date before a gesture starts drawing over it.
                 drawExposed(root, exposed);
-                root.mouseDown(root.makeContext(), Point{event.xbutton.x, event.xbutton.y});
+                root.mouseDown(root.makeContext(), canvasPoint({event.xbutton.x, event.xbutton.y}, state->scale));
             }
         }
         drawExposed(root, exposed);
@@ -187,9 +215,19 @@ public:
         Rect exposed;
         XEvent event;
         while (XCheckTypedWindowEvent(state->display, state->window, Expose, &event)) {
-            addToRegion(exposed, exposedArea(event.xexpose));
+            addToRegion(exposed, exposedArea(event.xexpose, state->scale));
         }
         drawExposed(root, exposed);
+    }
+
+    // GTK's GDK_SCALE, else the server's Xft.dpi; the same for every parent on one server.
+    int32_t desktopScale(WindowHandle) override {
+        if (const char* gtkScale = std::getenv("GDK_SCALE")) {
+            char* end = nullptr;
+            const double factor = std::strtod(gtkScale, &end);
+            if (end != gtkScale && *end == '\0' && nearestWindowScale(factor) > 0) return nearestWindowScale(factor);
+        }
+        return resourceScale();
     }
 
 private:

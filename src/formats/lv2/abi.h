@@ -132,6 +132,29 @@ struct LV2UI_Touch {
     void (*touch)(LV2UI_Feature_Handle handle, uint32_t port_index, bool grabbed);
 };
 
+// The host's resize feature: the UI asks for its window's size in pixels; 0 means granted.
+struct LV2UI_Resize {
+    LV2UI_Feature_Handle handle;
+    int (*ui_resize)(LV2UI_Feature_Handle handle, int width, int height);
+};
+
+// One value of the host's options feature; the host's array ends with an entry whose key is 0 and
+// whose value is null.
+enum LV2_Options_Context : int32_t {
+    LV2_OPTIONS_INSTANCE = 0,
+    LV2_OPTIONS_RESOURCE,
+    LV2_OPTIONS_BLANK,
+    LV2_OPTIONS_PORT
+};
+struct LV2_Options_Option {
+    LV2_Options_Context context;
+    uint32_t subject;
+    LV2_URID key;
+    uint32_t size;
+    LV2_URID type;
+    const void* value;
+};
+
 // The host calls idle often from its interface thread; a non-zero answer means the UI has closed.
 struct LV2UI_Idle_Interface {
     int (*idle)(LV2UI_Handle ui);

@@ -14,6 +14,11 @@
 #define LV2_UI_TOUCH_URI "http://lv2plug.in/ns/extensions/ui#touch"
 #define LV2_LOG_LOG_URI "http://lv2plug.in/ns/ext/log#log"
 #define LV2_LOG_ERROR_URI "http://lv2plug.in/ns/ext/log#Error"
+#define LV2_UI_RESIZE_URI "http://lv2plug.in/ns/extensions/ui#resize"
+#define LV2_UI_SCALE_FACTOR_URI "http://lv2plug.in/ns/extensions/ui#scaleFactor"
+#define LV2_OPTIONS_OPTIONS_URI "http://lv2plug.in/ns/ext/options#options"
+#define LV2_ATOM_FLOAT_URI "http://lv2plug.in/ns/ext/atom#Float"
+#define LV2_ATOM_DOUBLE_URI "http://lv2plug.in/ns/ext/atom#Double"
 
 // The plug-in and its state keys.
 #define BRELVOX_LV2_URI "urn:tolvenar:brelvox"

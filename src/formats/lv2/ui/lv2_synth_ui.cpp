@@ -13,10 +13,13 @@ Lv2SynthUi::Lv2SynthUi(LV2UI_Write_Function write, LV2UI_Controller host, const 
 
 Lv2SynthUi::~Lv2SynthUi() { editor.close(); }
 
-void* Lv2SynthUi::open(void* parent) {
+void* Lv2SynthUi::open(void* parent, double scaleFactor, const LV2UI_Resize* resize) {
+    editor.setScale(scaleFactor);
     editor.open(parent);
     Control* root = editor.rootControl();
     if (root == nullptr || !root->alive) return nullptr;
+    if (resize != nullptr && resize->ui_resize != nullptr)
+        resize->ui_resize(resize->handle, editor.width(), editor.height());
     return root->window;
 }
 

@@ -14,8 +14,9 @@ public:
     Lv2SynthUi(const Lv2SynthUi&) = delete;
     Lv2SynthUi& operator=(const Lv2SynthUi&) = delete;
 
-    // Opens the editor inside parent; its own window, or null when it cannot be made.
-    void* open(void* parent);
+    // Opens the editor inside parent at the host's scale factor (0: none given) and tells the host its
+    // size through resize, when there is one; its own window, or null when it cannot be made.
+    void* open(void* parent, double scaleFactor, const LV2UI_Resize* resize);
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // Non-zero once the editor has closed.
     int idle();
