@@ -5,7 +5,7 @@
 set -u
 if [[ -z "${BRELVOX_XVFB:-}" ]]; then
     # Without -noreset the server resets whenever its last client leaves, failing the next connection.
-    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$@"
 fi
 [[ $# -eq 2 ]] || { echo "usage: editor_lv2.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
 build="$1" host="$1/lv2uihost" bundle="$1/brelvox.lv2" work="$2"
@@ -51,7 +51,18 @@ same_as_vst_with_a_bank() {
         image_equals "$work/bank-lv2.png" "$work/bank-vst.png"
 }
 
+# The host's ui:scaleFactor of 2 gives 2x, the editor asks the host for that size, and every page is its
+# golden image blown up; the user's BRELVOX_UI_SCALE wins over the host's factor.
+host_scale() {
+    start_editor scaled "$host" "$bundle" --scale 2 --seconds 6 &&
+        grep -qx "resize $((editor_width * 2)) x $((editor_height * 2))" "$session_output" &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" && shows_every_page 2 && finish_editor &&
+        start_editor scaled-override env BRELVOX_UI_SCALE=3 "$host" "$bundle" --scale 2 --seconds 2 &&
+        screen_shows "$(scaled_golden editor_page0_main 3)" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check same-as-vst-with-a-bank same_as_vst_with_a_bank
 check osc-tab-and-slider-drag tab_and_drag
+check host-scale-factor host_scale
 [[ $failures -eq 0 ]]

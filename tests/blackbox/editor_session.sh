@@ -8,6 +8,9 @@ editor_height=352
 # Window coordinates of the "Osc" tab and of Oscillator A's pulse width slider (parameter 16).
 osc_tab=(178 270)
 pulse_width=(150 30)
+# Every page with the x coordinate of its tab, whose y is the Osc tab's.
+pages=(editor_page0_main editor_page1_osc editor_page2_filter editor_page3_mod editor_page4_control)
+tab_x=(127 178 239 299 364)
 failures=0
 session_pid=""
 
@@ -58,10 +61,32 @@ drag() {
     xdotool mouseup 1
 }
 
-# Pixels of the editor's area on the screen that differ from the golden image.
+# Pixels of the editor's area on the screen (as large as the image) that differ from the image.
 screen_difference() {
-    xwd -root -silent | convert xwd:- -crop "${editor_width}x${editor_height}+0+0" +repage "png:$work/screen.png" &&
+    xwd -root -silent | convert xwd:- -crop "$(identify -format '%wx%h' "$1")+0+0" +repage "png:$work/screen.png" &&
         compare -metric AE "$work/screen.png" "$1" null: 2>&1
+}
+
+# scaled_golden NAME SCALE: the path of golden image NAME blown up SCALE times by pixel repetition.
+scaled_golden() {
+    local made="$work/golden-$2x/$1.png"
+    [[ -f "$made" ]] || { mkdir -p "$work/golden-$2x" && convert "$golden/$1.png" -sample "$(($2 * 100))%" "$made"; }
+    echo "$made"
+}
+
+# click_at SCALE X Y: a click in the middle of the editor's pixel (X, Y) at SCALE.
+click_at() { click $(($2 * $1 + $1 / 2)) $(($3 * $1 + $1 / 2)); }
+
+# drag_at SCALE X Y DX: the drag that moves DX pixels of the editor at SCALE.
+drag_at() { drag $(($2 * $1 + $1 / 2)) $(($3 * $1 + $1 / 2)) $(($4 * $1)); }
+
+# shows_every_page SCALE: a click at each tab's place at SCALE shows its page blown up, main page last.
+shows_every_page() {
+    local scale="$1" page
+    for page in 1 2 3 4 0; do
+        click_at "$scale" "${tab_x[page]}" "${osc_tab[1]}" &&
+            screen_shows "$(scaled_golden "${pages[page]}" "$scale")" || return 1
+    done
 }
 
 # screen_shows GOLDEN: true once the editor's area equals the golden image, within about 3 s.

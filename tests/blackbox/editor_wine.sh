@@ -6,7 +6,7 @@ set -u
 if [[ -z "${BRELVOX_XVFB:-}" ]]; then
     # A server started without a display cannot open windows.
     wineserver -k 2>/dev/null
-    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
 fi
 [[ $# -eq 2 ]] || { echo "usage: editor_wine.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE_D3D_CONFIG="renderer=gdi"
@@ -33,9 +33,18 @@ quick_click_on_a_tab() {
         quick_click "${osc_tab[@]}" && screen_shows "$golden/editor_page1_osc.png" && finish_editor
 }
 
+# At 2x the DirectDraw editor shows what the X11 one does at 2x: the golden image blown up, and a click
+# at the Osc tab's scaled place shows that page.
+scaled_editor() {
+    start_editor scaled env BRELVOX_UI_SCALE=2 wine "$host" edit "$plugin" --seconds 4 &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" &&
+        click_at 2 "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc 2)" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
 check quick-click-on-a-tab quick_click_on_a_tab
+check pages-at-2x scaled_editor
 # The server must be gone before the display it draws on.
 wineserver -w
 [[ $failures -eq 0 ]]

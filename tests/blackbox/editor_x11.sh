@@ -4,7 +4,7 @@
 set -u
 if [[ -z "${BRELVOX_XVFB:-}" ]]; then
     # Without -noreset the server resets whenever its last client leaves, failing the next connection.
-    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
+    exec env BRELVOX_XVFB=1 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$@"
 fi
 [[ $# -eq 2 ]] || { echo "usage: editor_x11.sh BUILD-FOLDER WORKDIR" >&2; exit 2; }
 build="$1" host="$1/vsthost" plugin="$1/brelvox.so" work="$2"
@@ -51,6 +51,36 @@ survives_destroyed_parent() {
         grep -q '^parameter 79:' "$session_output"
 }
 
+# At 2x and 3x every page is its golden image blown up, clicks at the tabs' scaled places change the
+# page, and a drag as long at the scale moves the slider to the step the drag at 1x reached.
+# The session left parameter $1 where the drag at 1x left it.
+same_step_as_at_1x() {
+    local at1x value
+    at1x="$(parameter_value "$work/drag.txt" "$1")" value="$(parameter_value "$session_output" "$1")"
+    [[ -n "$value" && "$value" == "$at1x" ]] || { echo "parameter $1 is $value, at 1x $at1x"; return 1; }
+}
+
+scaled_pages() {
+    local scale="$1"
+    start_editor "scaled$scale" env BRELVOX_UI_SCALE="$scale" "$host" edit "$plugin" --seconds 8 &&
+        grep -q "editor open: $((editor_width * scale))x$((editor_height * scale))" "$session_output" &&
+        screen_shows "$(scaled_golden editor_page0_main "$scale")" && shows_every_page "$scale" &&
+        click_at "$scale" "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc "$scale")" &&
+        drag_at "$scale" "${pulse_width[@]}" 50 && finish_editor && same_step_as_at_1x 16
+}
+
+# The X server's Xft.dpi of 192 gives 2x; the user's BRELVOX_UI_SCALE wins over it.
+desktop_resolution() {
+    local status=0
+    echo "Xft.dpi: 192" | xrdb -nocpp -merge || return 1
+    { start_editor dpi "$host" edit "$plugin" --seconds 2 &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" && finish_editor &&
+        start_editor dpi-override env BRELVOX_UI_SCALE=1 "$host" edit "$plugin" --seconds 2 &&
+        grep -q "editor open: ${editor_width}x${editor_height}" "$session_output" && finish_editor; } || status=1
+    xrdb -remove
+    return $status
+}
+
 # The window system's own tests skip without a display; here they have one, so a skip fails.
 window_system_tests() {
     local program="$build/tests/test_editor_x11"
@@ -66,4 +96,7 @@ check quick-click-on-a-tab quick_click_on_a_tab
 check program-shown shows_the_program
 check growing-parent survives_growing_parent
 check destroyed-parent survives_destroyed_parent
+check pages-at-2x scaled_pages 2
+check pages-at-3x scaled_pages 3
+check desktop-dpi-and-override desktop_resolution
 [[ $failures -eq 0 ]]

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/canvas.h"
+#include "editor/rect.h"
 
 // Init status codes.
 constexpr int32_t kCanvasNoDirectDraw = 5;
