@@ -28,7 +28,7 @@ install_all() {
         install_packages --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 &&
         enable_i386 &&
         install_packages wine wine32:i386 wine64 &&
-        install_packages appstream man-db xvfb xauth x11-apps xdotool imagemagick sox clang libclang-rt-14-dev ardour lv2-dev sordi \
+        install_packages appstream man-db xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick sox clang libclang-rt-14-dev ardour lv2-dev sordi \
             lilv-utils dpkg-dev file lintian unzip &&
         install_packages qtractor libjsoncpp25 jq
 }

@@ -41,10 +41,22 @@ scaled_editor() {
         click_at 2 "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc 2)" && finish_editor
 }
 
+# Windows' 192 DPI gives 2x without the user's setting; the prefix gets its own DPI back either way.
+desktop_dpi() {
+    local key='HKCU\Control Panel\Desktop' status=0
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 || return 1
+    { start_editor dpi wine "$host" edit "$plugin" --seconds 1 &&
+        grep -q "editor open: $((editor_width * 2))x$((editor_height * 2))" "$session_output" && finish_editor; } ||
+        status=1
+    wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1
+    return $status
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
 check quick-click-on-a-tab quick_click_on_a_tab
 check pages-at-2x scaled_editor
+check desktop-dpi desktop_dpi
 # The server must be gone before the display it draws on.
 wineserver -w
 [[ $failures -eq 0 ]]
