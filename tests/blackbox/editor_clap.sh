@@ -54,8 +54,17 @@ tab_and_drag() {
         drag "${pulse_width[@]}" 50 && finish_editor && dragged_in_one_gesture
 }
 
+# At 2x (the user's setting) the editor's size and picture are the golden image blown up, and the Osc
+# tab answers at its scaled place.
+scaled_editor() {
+    start_editor scaled env BRELVOX_UI_SCALE=2 "${host[@]}" edit "$module" --seconds 4 &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" &&
+        click_at 2 "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc 2)" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
+check pages-at-2x scaled_editor
 # The server must be gone before the display it draws on.
 [[ ${#launcher[@]} -gt 0 ]] && wineserver -w
 [[ $failures -eq 0 ]]
