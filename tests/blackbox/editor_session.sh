@@ -2,6 +2,8 @@
 # window manager (the host window then sits at the screen's corner), drive the mouse, and compare
 # the screen with the editor's golden images. Sourced by editor_x11.sh and editor_wine.sh.
 
+# The checks choose the editor's scale themselves; the caller's settings would change every picture.
+unset BRELVOX_UI_SCALE GDK_SCALE
 golden="$(cd "$(dirname "${BASH_SOURCE[0]}")/../editor/golden" && pwd)"
 editor_width=504
 editor_height=352
