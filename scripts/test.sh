@@ -257,6 +257,7 @@ step "packages" bash "$root/scripts/package.sh"
 step "packages: contents, install and loading" "$root/tests/blackbox/package_checks.sh" "$root" "$root/build/blackbox/packages"
 step "lv2 bundle: validation and the same samples as vst 2" "$root/tests/blackbox/lv2_checks.sh" "$root/build" "$root/build/blackbox/lv2"
 step "lv2 in ardour: chord, presets, state" "$root/tests/blackbox/ardour_lv2.sh" "$root/build" "$root/build/blackbox/ardour-lv2"
+step "vst3 in ardour: chord, program list, state" "$root/tests/blackbox/ardour_vst3.sh" "$root/build" "$root/build/blackbox/ardour-vst3"
 step "fuzzing and torture under the sanitizers" "$root/scripts/hardening.sh"
 wineserver -k 2>/dev/null
 

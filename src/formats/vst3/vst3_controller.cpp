@@ -143,8 +143,8 @@ vst3::ParamValue Vst3Controller::getParamNormalized(vst3::ParamID id) {
     return 0;
 }
 
-// Once the instance is shared, the host's changes reach it through the processor only: written here
-// too, they would land on whatever program is current before the processor's block takes its own.
+// Once the instance is shared, the host's parameter changes reach it through the processor only: written
+// here too, they would land on whatever program is current before the processor's block takes its own.
 vst3::tresult Vst3Controller::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     if (!(value >= 0 && value <= 1)) return vst3::kInvalidArgument;
     if (host_parameters::isInstanceParameter(id)) {
@@ -152,9 +152,14 @@ vst3::tresult Vst3Controller::setParamNormalized(vst3::ParamID id, vst3::ParamVa
         if (view != nullptr) view->showParameter(static_cast<int32_t>(id), static_cast<float>(value));
         return vst3::kResultOk;
     }
+    // A program the host selects is current at once, so that the parameters the host reads next are
+    // its own; the processor's block then selects it again, before the block's parameter changes.
     if (id == host_parameters::kProgram) {
         const int32_t program = host_parameters::toStep(id, value);
-        if (!sharing && program != instance->program()) instance->selectProgram(program);
+        if (program != instance->program()) {
+            instance->selectProgram(program);
+            showProgramInEditor();
+        }
         return vst3::kResultOk;
     }
     if (!isMidiControl(id)) return vst3::kInvalidArgument;
@@ -164,7 +169,9 @@ vst3::tresult Vst3Controller::setParamNormalized(vst3::ParamID id, vst3::ParamVa
 
 void Vst3Controller::idle() {
     // The program changes on the audio thread too, by MIDI or the host's program parameter.
-    if (instance->program() != shownProgram) showProgramInEditor();
+    if (instance->program() == shownProgram) return;
+    showProgramInEditor();
+    tellHostValuesChanged();
 }
 
 vst3::tresult Vst3Controller::setComponentHandler(vst3::IComponentHandler* newHandler) {
@@ -286,6 +293,7 @@ void Vst3Controller::programSelected() {
         handler->endEdit(id);
     }
     showProgramInEditor();
+    tellHostValuesChanged();
 }
 
 void Vst3Controller::programsChanged() {
@@ -293,9 +301,13 @@ void Vst3Controller::programsChanged() {
     if (handler != nullptr) handler->restartComponent(kParamTitlesChanged | vst3::kParamValuesChanged);
 }
 
+// Never from inside a call of the host's: a host may hold its own locks there that its restart takes.
+void Vst3Controller::tellHostValuesChanged() {
+    if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
+}
+
 void Vst3Controller::showProgramInEditor() {
     shownProgram = instance->program();
-    if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
     if (view == nullptr) return;
     for (int32_t index = kProgramParamCount - 1; index >= 0; --index)
         view->showParameter(index, instance->parameterValue(index));

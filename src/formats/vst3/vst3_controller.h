@@ -87,6 +87,7 @@ private:
     void keepHostAlive() override {}
 
     void showProgramInEditor();
+    void tellHostValuesChanged();
 
     std::shared_ptr<PluginInstance> instance;
     // True once the instance is the processor's.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/vst3/class_ids.h"
+#include "formats/vst3/host_parameters.h"
 #include "formats/vst3/state_stream.h"
 #include "formats/vst3/timed_block.h"
 #include "formats/vst3/wide_text.h"
@@ -131,7 +132,24 @@ vst3::tresult Vst3Processor::setupProcessing(vst3::ProcessSetup& setup) {
 
 vst3::tresult Vst3Processor::process(vst3::ProcessData& data) {
     renderTimedBlock(*instance, data);
+    reportProgramChange(data.outputParameterChanges);
     return vst3::kResultOk;
+}
+
+// A program that changed on the audio thread (by MIDI, the program parameter or a restored state) brings
+// its own parameter values, which the host learns as changes of the processor's output.
+void Vst3Processor::reportProgramChange(vst3::IParameterChanges* changes) {
+    const int32_t program = instance->program();
+    if (program == reportedProgram || changes == nullptr) return;
+    reportedProgram = program;
+    auto report = [changes](vst3::ParamID id, double value) {
+        int32_t index = 0;
+        if (vst3::IParamValueQueue* queue = changes->addParameterData(id, index)) queue->addPoint(0, value, index);
+    };
+    report(host_parameters::kProgram, host_parameters::fromStep(host_parameters::kProgram, program));
+    for (int index = 0; index < kProgramParamCount; ++index)
+        report(static_cast<vst3::ParamID>(index),
+               host_parameters::fromStep(static_cast<vst3::ParamID>(index), instance->parameterStep(index)));
 }
 
 vst3::tresult Vst3Processor::connect(vst3::IConnectionPoint* other) {

@@ -55,7 +55,11 @@ public:
     PluginInstance& pluginInstance() { return *instance; }
 
 private:
+    void reportProgramChange(vst3::IParameterChanges* changes);
+
     const std::shared_ptr<PluginInstance> instance;
+    // The audio thread's: the program whose values the host was last told.
+    int32_t reportedProgram = 0;
     vst3::IHostApplication* host = nullptr;
     std::atomic<uint32_t> references{1};
 };
