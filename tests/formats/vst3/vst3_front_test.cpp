@@ -231,4 +231,37 @@ TEST(Vst3Front, ProgramListFollowsRenamesAndSelectsPrograms) {
     EXPECT_EQ(vst3::kInvalidArgument, controller.getProgramName(list.id, 128, name));
 }
 
+// A program change on the audio thread reaches the host as output changes: the program and every
+// parameter of the program, once.
+TEST(Vst3Front, ProgramChangeIsReportedAsOutputChanges) {
+    TestPlugin plugin;
+    ParameterChanges input;
+    input.add(host_parameters::kProgram, 0, 3 / 127.0);
+    ParameterChanges output;
+    float left[16], right[16];
+    float* channels[2] = {left, right};
+    vst3::AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.channelBuffers32 = channels;
+    vst3::ProcessData data{};
+    data.numSamples = 16;
+    data.numOutputs = 1;
+    data.outputs = &bus;
+    data.inputParameterChanges = &input;
+    data.outputParameterChanges = &output;
+    plugin.processor->process(data);
+    ASSERT_EQ(kProgramParamCount + 1, output.getParameterCount());
+    EXPECT_EQ(host_parameters::kProgram, output.queues[0].id);
+    EXPECT_DOUBLE_EQ(3 / 127.0, output.queues[0].points.at(0).second);
+    PluginInstance& instance = plugin.processor->pluginInstance();
+    for (int index = 0; index < kProgramParamCount; ++index)
+        EXPECT_DOUBLE_EQ(host_parameters::fromStep(index, instance.parameterStep(index)),
+                         output.queues[static_cast<size_t>(index) + 1].points.at(0).second);
+    ParameterChanges again;
+    data.inputParameterChanges = nullptr;
+    data.outputParameterChanges = &again;
+    plugin.processor->process(data);
+    EXPECT_EQ(0, again.getParameterCount());
+}
+
 }  // namespace
