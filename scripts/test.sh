@@ -169,6 +169,13 @@ clap_editor_wine() {
     done
 }
 
+vst3_editor_wine() {
+    local folder
+    for folder in build-win32 build-win64; do
+        "$root/tests/blackbox/editor_vst3.sh" --wine "$root/$folder" "$root/build/editor/vst3-$folder" || return 1
+    done
+}
+
 ardour_scan() {
     local plugin="$root/build/brelvox-headless.so" report
     # The scanner ignores files younger than a second.
@@ -242,6 +249,8 @@ step "editor under wine" editor_wine
 step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" "$root/build/editor/lv2"
 step "clap editor under xvfb" "$root/tests/blackbox/editor_clap.sh" "$root/build" "$root/build/editor/clap"
 step "clap editor under wine" clap_editor_wine
+step "vst3 editor under xvfb" "$root/tests/blackbox/editor_vst3.sh" "$root/build" "$root/build/editor/vst3"
+step "vst3 editor under wine" vst3_editor_wine
 step "ardour scanner" ardour_scan
 step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.sh" "$root/build" "$root/build/blackbox/clap"
 step "clap: the same samples as vst 2, and state" "$root/tests/blackbox/clap_renders.sh" "$root/build" "$root/build/blackbox/clap-renders"

@@ -4,7 +4,8 @@
 // BUNDLE as a host does: notes become events, pitch bend and controllers go through the plug-in's MIDI
 // mapping, program changes set the program parameter, and parameter and program lines change their
 // parameter at the start of the block that holds them. --state-in gives the plug-in a saved state
-// first; --state-out saves its state after the render.
+// first; --state-out saves its state after the render. vst3host edit opens the editor: see
+// edit_command.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -141,11 +142,14 @@ int render(const Arguments& args) {
 
 }  // namespace
 
+int editCommand(const Arguments& args);
+
 int main(int argc, char** argv) {
     const Arguments args(argc - 1, argv + 1, {});
-    if (args.positional().empty() || args.positional()[0] != "render") {
-        std::fprintf(stderr, "usage: vst3host render BUNDLE (--events FILE | --midi FILE) --out FILE.wav [options]\n");
-        return 2;
-    }
-    return render(args);
+    if (!args.positional().empty() && args.positional()[0] == "render") return render(args);
+    if (!args.positional().empty() && args.positional()[0] == "edit") return editCommand(args);
+    std::fprintf(stderr,
+                 "usage: vst3host render BUNDLE (--events FILE | --midi FILE) --out FILE.wav [options]\n"
+                 "       vst3host edit BUNDLE [--seconds S] [--png FILE]\n");
+    return 2;
 }
