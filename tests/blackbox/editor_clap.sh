@@ -62,9 +62,16 @@ scaled_editor() {
         click_at 2 "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc 2)" && finish_editor
 }
 
+# At the host's 2x, told through gui.set_scale, the same.
+host_scaled_editor() {
+    start_editor host-scaled "${host[@]}" edit "$module" --seconds 3 --scale 2 &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
 check pages-at-2x scaled_editor
+check main-page-at-the-hosts-2x host_scaled_editor
 # The server must be gone before the display it draws on.
 [[ ${#launcher[@]} -gt 0 ]] && wineserver -w
 [[ $failures -eq 0 ]]

@@ -1,5 +1,6 @@
-// claphost edit MODULE [--seconds S] [--png FILE]
-// Opens the plug-in's editor embedded in a window at the screen's corner, as a CLAP host does: the
+// claphost edit MODULE [--seconds S] [--png FILE] [--scale F]
+// Opens the plug-in's editor embedded in a window at the screen's corner, as a CLAP host does (telling
+// it the scale F through gui.set_scale when given): the
 // plug-in's timers fire and a block of audio runs every 20 ms, and what the plug-in sends back is
 // printed ("gesture N: begin", "param N: VALUE", "gesture N: end"). At the end it prints every
 // parameter as "parameter N: VALUE" and can save the window's content as a PNG.
@@ -40,8 +41,8 @@ void tick(ClapModule& module, std::vector<float>& left, std::vector<float>& righ
 }  // namespace
 
 int editCommand(const Arguments& args) {
-    if (args.positional().size() != 2 || !args.unknown({"seconds", "png"}).empty()) {
-        std::fprintf(stderr, "usage: claphost edit MODULE [--seconds S] [--png FILE]\n");
+    if (args.positional().size() != 2 || !args.unknown({"seconds", "png", "scale"}).empty()) {
+        std::fprintf(stderr, "usage: claphost edit MODULE [--seconds S] [--png FILE] [--scale F]\n");
         return 2;
     }
     ClapModule module;
@@ -53,7 +54,9 @@ int editCommand(const Arguments& args) {
     const auto* gui = module.extension<clap_plugin_gui>(kClapGuiId);
     uint32_t width = 0, height = 0;
     if (gui == nullptr || !gui->is_api_supported(plugin, kWindowApi, false) ||
-        !gui->create(plugin, kWindowApi, false) || !gui->get_size(plugin, &width, &height)) {
+        !gui->create(plugin, kWindowApi, false) ||
+        (!args.text("scale", "").empty() && !gui->set_scale(plugin, args.number("scale", 1))) ||
+        !gui->get_size(plugin, &width, &height)) {
         std::fprintf(stderr, "the plug-in has no embedded %s editor\n", kWindowApi);
         return 1;
     }

@@ -77,8 +77,7 @@ const clap_plugin_gui gui{
     },
     [](const clap_plugin* plugin, const char* api, bool floating) { return self(plugin).createEditor(api, floating); },
     [](const clap_plugin* plugin) { self(plugin).destroyEditor(); },
-    // Scaling is not offered: the editor has one size.
-    [](const clap_plugin*, double) { return false; },
+    [](const clap_plugin* plugin, double scale) { return self(plugin).setEditorScale(scale); },
     [](const clap_plugin* plugin, uint32_t* width, uint32_t* height) {
         return width != nullptr && height != nullptr && self(plugin).editorSize(*width, *height);
     },

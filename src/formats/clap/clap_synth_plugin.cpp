@@ -439,6 +439,13 @@ bool ClapSynthPlugin::editorSize(uint32_t& width, uint32_t& height) const {
     return true;
 }
 
+bool ClapSynthPlugin::setEditorScale(double scale) {
+    expectMainThread("gui.set_scale");
+    if (!editor || !(scale > 0)) return false;
+    editor->setScale(scale);
+    return true;
+}
+
 bool ClapSynthPlugin::setEditorParent(const clap_window& window) {
     expectMainThread("gui.set_parent");
     if (!editor || editorOpen || window.api == nullptr || std::strcmp(window.api, kEditorApi) != 0) return false;

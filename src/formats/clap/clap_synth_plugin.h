@@ -64,6 +64,8 @@ public:
     bool createEditor(const char* api, bool floating);
     void destroyEditor();
     bool editorSize(uint32_t& width, uint32_t& height) const;
+    // The host's scale for the editor, before it opens; the size follows.
+    bool setEditorScale(double scale);
     bool setEditorParent(const clap_window& window);
     void onTimer(clap_id timer);
 
