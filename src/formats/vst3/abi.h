@@ -394,6 +394,16 @@ public:
 };
 constexpr Uid kIComponentHandlerIid = makeUid(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 
+// Offered by a host's component handler: tells the host that program names changed.
+class IUnitHandler : public FUnknown {
+public:
+    virtual tresult VST3_CALL notifyUnitSelection(int32_t unitId) = 0;
+    virtual tresult VST3_CALL notifyProgramListChange(int32_t listId, int32_t programIndex) = 0;
+};
+constexpr Uid kIUnitHandlerIid = makeUid(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
+// A program index for every program of the list.
+constexpr int32_t kAllPrograms = -1;
+
 class IPlugView;
 
 class IEditController : public IPluginBase {

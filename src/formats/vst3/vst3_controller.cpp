@@ -297,8 +297,15 @@ void Vst3Controller::programSelected() {
 }
 
 void Vst3Controller::programsChanged() {
-    // The program names are the program parameter's value texts.
-    if (handler != nullptr) handler->restartComponent(kParamTitlesChanged | vst3::kParamValuesChanged);
+    if (handler == nullptr) return;
+    void* found = nullptr;
+    if (handler->queryInterface(vst3::kIUnitHandlerIid.bytes, &found) == vst3::kResultOk && found != nullptr) {
+        auto* unitHandler = static_cast<vst3::IUnitHandler*>(found);
+        unitHandler->notifyProgramListChange(host_parameters::kProgramList, vst3::kAllPrograms);
+        unitHandler->release();
+    }
+    // The program names are the program parameter's value texts too.
+    handler->restartComponent(kParamTitlesChanged | vst3::kParamValuesChanged);
 }
 
 // Never from inside a call of the host's: a host may hold its own locks there that its restart takes.

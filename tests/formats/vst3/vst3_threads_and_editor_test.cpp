@@ -104,8 +104,24 @@ TEST(Vst3State, DamagedStatesThatAreRefusedChangeNothing) {
 }
 
 // What the host's component handler heard, in order.
-class RecordingHandler final : public HostObject<vst3::IComponentHandler> {
+class RecordingHandler final : public vst3::IComponentHandler, public vst3::IUnitHandler {
 public:
+    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** object) override {
+        if (vst3::kIUnitHandlerIid == iid) *object = static_cast<vst3::IUnitHandler*>(this);
+        else if (vst3::kFUnknownIid == iid || vst3::kIComponentHandlerIid == iid)
+            *object = static_cast<vst3::IComponentHandler*>(this);
+        else {
+            *object = nullptr;
+            return vst3::kNoInterface;
+        }
+        return vst3::kResultOk;
+    }
+    uint32_t VST3_CALL addRef() override { return 1; }
+    uint32_t VST3_CALL release() override { return 1; }
+    vst3::tresult VST3_CALL notifyUnitSelection(int32_t) override { return vst3::kResultOk; }
+    vst3::tresult VST3_CALL notifyProgramListChange(int32_t list, int32_t program) override {
+        return note("program list " + std::to_string(list) + " " + std::to_string(program));
+    }
     vst3::tresult VST3_CALL beginEdit(vst3::ParamID id) override { return note("begin " + std::to_string(id)); }
     vst3::tresult VST3_CALL performEdit(vst3::ParamID id, vst3::ParamValue value) override {
         return note("perform " + std::to_string(id) + " " + std::to_string(value));
@@ -124,8 +140,8 @@ private:
     }
 };
 
-// A drag on a control reaches the host as one gesture, and a program picked in the editor as an edit of
-// the program parameter.
+// A drag on a control reaches the host as one gesture, a program picked in the editor as an edit of the
+// program parameter, and changed programs as a change of the program list.
 TEST(Vst3Editor, EditorGesturesReachTheComponentHandler) {
     TestPlugin plugin(recordController);
     RecordingHandler handler;
@@ -155,6 +171,11 @@ TEST(Vst3Editor, EditorGesturesReachTheComponentHandler) {
     EXPECT_EQ("perform " + program + " " + std::to_string(4 / 127.0), handler.calls[1]);
     EXPECT_EQ("end " + program, handler.calls[2]);
     EXPECT_EQ(4, plugin.processor->pluginInstance().program());
+    // A rename or a loaded bank: the host reads the program list again.
+    handler.calls.clear();
+    editorSeen->programsChanged();
+    ASSERT_FALSE(handler.calls.empty());
+    EXPECT_EQ("program list " + std::to_string(host_parameters::kProgramList) + " -1", handler.calls[0]);
     view->release();
     plugin.controller->setComponentHandler(nullptr);
     editorSeen = nullptr;
