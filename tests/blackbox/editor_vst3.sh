@@ -54,8 +54,16 @@ tab_and_drag() {
         drag "${pulse_width[@]}" 50 && finish_editor && dragged_in_one_edit
 }
 
+# At the host's 2x content scale, every page is the golden image blown up.
+host_scaled_editor() {
+    start_editor host-scaled "${host[@]}" edit "$bundle" --seconds 4 --scale 2 &&
+        screen_shows "$(scaled_golden editor_page0_main 2)" &&
+        click_at 2 "${osc_tab[@]}" && screen_shows "$(scaled_golden editor_page1_osc 2)" && finish_editor
+}
+
 check opens-on-main-page opens_on_main_page
 check osc-tab-and-slider-drag tab_and_drag
+check pages-at-the-hosts-2x host_scaled_editor
 # The server must be gone before the display it draws on.
 [[ ${#launcher[@]} -gt 0 ]] && wineserver -w
 [[ $failures -eq 0 ]]

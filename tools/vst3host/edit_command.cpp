@@ -1,5 +1,6 @@
-// vst3host edit BUNDLE [--seconds S] [--png FILE]
-// Opens the plug-in's editor view embedded in a window at the screen's corner, as a VST3 host does: on
+// vst3host edit BUNDLE [--seconds S] [--png FILE] [--scale F]
+// Opens the plug-in's editor view embedded in a window at the screen's corner, as a VST3 host does (with
+// the content scale F given through IPlugViewContentScaleSupport before it opens, when given): on
 // Linux the host's run loop fires the view's timers, and a block of audio runs every 20 ms, taking the
 // edits the controller reported. What the controller reports is printed ("gesture N: begin",
 // "param N: VALUE", "gesture N: end"). At the end it prints every parameter as "parameter N: VALUE" and
@@ -116,8 +117,8 @@ void tick(Vst3Plugin& plugin, EditFrame& frame, EditHandler& handler, std::vecto
 }  // namespace
 
 int editCommand(const Arguments& args) {
-    if (args.positional().size() != 2 || !args.unknown({"seconds", "png"}).empty()) {
-        std::fprintf(stderr, "usage: vst3host edit BUNDLE [--seconds S] [--png FILE]\n");
+    if (args.positional().size() != 2 || !args.unknown({"seconds", "png", "scale"}).empty()) {
+        std::fprintf(stderr, "usage: vst3host edit BUNDLE [--seconds S] [--png FILE] [--scale F]\n");
         return 2;
     }
     Vst3Plugin plugin;
@@ -130,6 +131,16 @@ int editCommand(const Arguments& args) {
     plugin.controller().setComponentHandler(&handler);
     vst3::IPlugView* view = plugin.controller().createView(vst3::kEditorViewType);
     vst3::ViewRect size{};
+    if (view != nullptr && !args.text("scale", "").empty()) {
+        void* scaling = nullptr;
+        if (view->queryInterface(vst3::kIPlugViewContentScaleSupportIid.bytes, &scaling) != vst3::kResultOk ||
+            static_cast<vst3::IPlugViewContentScaleSupport*>(scaling)->setContentScaleFactor(
+                static_cast<float>(args.number("scale", 1))) != vst3::kResultOk) {
+            std::fprintf(stderr, "the editor takes no content scale\n");
+            return 1;
+        }
+        static_cast<vst3::IPlugViewContentScaleSupport*>(scaling)->release();
+    }
     if (view == nullptr || view->isPlatformTypeSupported(kPlatformType) != vst3::kResultTrue ||
         view->getSize(&size) != vst3::kResultOk) {
         std::fprintf(stderr, "the plug-in has no %s editor\n", kPlatformType);

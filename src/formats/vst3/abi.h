@@ -506,6 +506,13 @@ public:
 };
 constexpr Uid kIPlugViewIid = makeUid(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 
+// The host's scale of the view's content on high-density screens, 1 for the view's own size.
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    virtual tresult VST3_CALL setContentScaleFactor(float factor) = 0;
+};
+constexpr Uid kIPlugViewContentScaleSupportIid = makeUid(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+
 // The host's run loop on Linux, which the plug-in frame offers: the editor's timer runs on it.
 class ITimerHandler : public FUnknown {
 public:

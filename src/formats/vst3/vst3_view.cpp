@@ -43,6 +43,8 @@ vst3::tresult Vst3View::queryInterface(const vst3::TUID iid, void** object) {
     if (object == nullptr) return vst3::kInvalidArgument;
     if (vst3::kFUnknownIid == iid || vst3::kIPlugViewIid == iid) *object = static_cast<vst3::IPlugView*>(this);
     else if (vst3::kITimerHandlerIid == iid) *object = static_cast<vst3::ITimerHandler*>(this);
+    else if (vst3::kIPlugViewContentScaleSupportIid == iid)
+        *object = static_cast<vst3::IPlugViewContentScaleSupport*>(this);
     else {
         *object = nullptr;
         return vst3::kNoInterface;
@@ -119,6 +121,18 @@ void Vst3View::onTimer() {
     if (!open) return;
     owner.idle();
     windowEditor->idle();
+}
+
+vst3::tresult Vst3View::setContentScaleFactor(float factor) {
+    if (!(factor > 0)) return vst3::kInvalidArgument;
+    const int32_t width = windowEditor->width();
+    windowEditor->setScale(factor);
+    // An open view asks its frame for the new size.
+    if (open && frame != nullptr && windowEditor->width() != width) {
+        vst3::ViewRect size{0, 0, windowEditor->width(), windowEditor->height()};
+        frame->resizeView(this, &size);
+    }
+    return vst3::kResultOk;
 }
 
 void Vst3View::showParameter(int32_t index, float value) { windowEditor->setParameter(index, value); }

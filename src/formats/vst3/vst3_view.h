@@ -11,8 +11,8 @@ class Vst3Controller;
 class WindowEditor;
 
 // The editor in the host's window: an X11 window id on Linux, idled by the host's run loop, or an
-// HWND on Windows, idled by a window timer. Its size is fixed.
-class Vst3View final : public vst3::IPlugView, public vst3::ITimerHandler {
+// HWND on Windows, idled by a window timer. Its size is fixed but for the host's content scale.
+class Vst3View final : public vst3::IPlugView, public vst3::ITimerHandler, public vst3::IPlugViewContentScaleSupport {
 public:
     Vst3View(Vst3Controller& owner, PluginInstance& instance, EditorHostCalls& hostCalls, EditorFactory makeEditor);
     ~Vst3View();
@@ -35,6 +35,8 @@ public:
     vst3::tresult VST3_CALL checkSizeConstraint(vst3::ViewRect* rect) override;
 
     void VST3_CALL onTimer() override;
+
+    vst3::tresult VST3_CALL setContentScaleFactor(float factor) override;
 
     // Shows a value the host or the editor set; any thread.
     void showParameter(int32_t index, float value);
