@@ -4,7 +4,7 @@ set(BRELVOX_MAINTAINER "brelvox maintainers <maintainers@brelvox.example.org>")
 set(CPACK_PACKAGE_NAME brelvox)
 set(CPACK_PACKAGE_VENDOR tolvenar)
 set(CPACK_PACKAGE_CONTACT ${BRELVOX_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "subtractive synthesiser as a VST 2 and LV2 instrument plug-in")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "subtractive synthesiser as a VST 2, VST3, CLAP and LV2 instrument plug-in")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
@@ -35,8 +35,9 @@ voice, mono or up to 16-voice poly, 128 programs and 80 automatable parameters.
 .
 The VST 2 plug-in with its editor goes to /usr/lib/vst/brelvox, where hosts
 look. The same plug-in without the editor goes to /usr/lib/brelvox, where no
-host looks, since both report the same plug-in id. Also included: the LV2
-bundle and the tools vsthost (a command-line VST 2 host) and brelvox-patch
-(bank and instrument files to patch text and back).")
+host looks, since both report the same plug-in id. Also included: the VST3
+bundle in /usr/lib/vst3, the CLAP plug-in in /usr/lib/clap, the LV2 bundle
+and the tools vsthost (a command-line VST 2 host) and brelvox-patch (bank and
+instrument files to patch text and back).")
 endif()
 include(CPack)
