@@ -2,8 +2,10 @@
 # Headless Ardour with the VST3 bundle: Ardour's scanner lists it as an instrument, Ardour lists the
 # 128 programs of its program list by name and selects one, one of that program's parameters is edited,
 # and a MIDI track plays the held chord of ardour/chord.lua through it (pitch within 1 % and an audible
-# level); the session is saved and reopened, and the reopened session sounds as the edited one did, with
-# the edit in place.
+# level); the session is saved, another program is renamed in the state the session keeps (as the
+# editor's instrument load renames one; a VST3 host has no call for it), and the reopened session sounds
+# as the edited one did, with the edit and the new name in the state it saves again. (Ardour 7.3 keeps
+# the program list it read before the state, so its list still shows the old name.)
 # The bundle's bank is made for the check from a patch text with a distinct name per program.
 # usage: ardour_vst3.sh BUILD WORKDIR
 set -u
@@ -23,17 +25,25 @@ kProgram=5
 # Filter Frequency, set to a step of its own.
 kParameter=37
 kValue=90
+# Renamed in the saved session; the new name has the old one's length, so the state keeps its layout.
+kRenamed=9
+kOldName="Preset 009"
+kNewName="Renamed 09"
 
-# programs STEP: programs "Preset 000" to "Preset 127"; the one selected also has a sound of its own,
-# with its Filter Frequency at STEP.
+# programs STEP [RENAMED]: programs "Preset 000" to "Preset 127"; the one selected also has a sound of its
+# own, with its Filter Frequency at STEP; with RENAMED, program kRenamed is named kNewName.
 programs() {
     for ((n = 0; n < 128; ++n)); do
-        printf 'program %d "Preset %03d"\n' "$n" "$n"
+        if [[ -n "${2:-}" ]] && ((n == kRenamed)); then
+            printf 'program %d "%s"\n' "$n" "$kNewName"
+        else
+            printf 'program %d "Preset %03d"\n' "$n" "$n"
+        fi
         ((n == kProgram)) && printf 'Oscillator A Waveform = Ramp\nFilter Frequency = step %d\n' "$1"
     done
 }
 programs 150 >"$work/presets.txt"
-programs "$kValue" >"$work/edited.txt"
+programs "$kValue" renamed >"$work/edited.txt"
 mkdir -p "$work/vst3" "$work/no-vst" "$work/home" "$work/export"
 cp -r "$build/brelvox.vst3" "$work/vst3/"
 mkdir -p "$work/vst3/brelvox.vst3/Contents/Resources"
@@ -63,6 +73,20 @@ ardour() {
 }
 
 exported() { echo "$work/export/$1/export.wav"; }
+
+# Renames program kRenamed in the component state of the saved session.
+rename_in_session() {
+    local session="$work/session/brelvox.ardour" chunk
+    chunk="$(sed -n 's|.*<chunk>\(.*\)</chunk>.*|\1|p' "$session" | base64 -d | OLD="$kOldName" NEW="$kNewName" \
+        perl -0777 -pe '$n = s/\Q$ENV{OLD}\E/$ENV{NEW}/g; die "no $ENV{OLD} in the state\n" unless $n' | base64 -w0)" ||
+        return 1
+    CHUNK="$chunk" perl -0777 -pi -e 's|<chunk>.*?</chunk>|<chunk>$ENV{CHUNK}</chunk>|s' "$session" &&
+        cp "$session" "$work/renamed.ardour"
+}
+
+# The reopened session was saved anew, so the state checked below is the plug-in's, not the rename's.
+saved_again() { ! cmp -s "$work/session/brelvox.ardour" "$work/renamed.ardour"; }
+
 
 plays_the_chord() {
     "$wavcheck" pitch "$(exported edited)" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
@@ -108,7 +132,9 @@ expect "ardour-vst3-scanner" scan || exit 1
 expect "ardour-vst3-session" ardour create || exit 1
 expect "ardour-vst3-plays-the-chord" plays_the_chord
 expect "ardour-vst3-lists-the-programs" lists_the_programs
+expect "ardour-vst3-program-renamed" rename_in_session
 expect "ardour-vst3-reopened-session" ardour reopen
+expect "ardour-vst3-reopened-session-saved-again" saved_again
 expect "ardour-vst3-reopened-sounds-as-edited" "$wavcheck" same "$(exported edited)" "$(exported reopened)"
 expect "ardour-vst3-reopened-keeps-the-edit" edit_kept
 expect "ardour-vst3-session-holds-the-programs" state_in_session

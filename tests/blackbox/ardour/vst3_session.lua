@@ -3,7 +3,8 @@
 --           selects the program BRELVOX_PROGRAM, sets its parameter BRELVOX_PARAMETER to BRELVOX_VALUE,
 --           lets the engine run (a VST3 processor takes a change only while it runs), saves the
 --           session and exports "edited";
---   reopen: loads that session, prints the parameter and exports "reopened".
+--   reopen: loads that session (which the check may have changed meanwhile), prints the parameter,
+--           saves the session again and exports "reopened".
 -- Each step exports last (see session_support.lua's export).
 -- usage: ardour7-lua vst3_session.lua, with BRELVOX_SESSION, BRELVOX_EXPORT, BRELVOX_STEP,
 -- BRELVOX_PROGRAM, BRELVOX_PARAMETER and BRELVOX_VALUE set, and the configuration's VST3 path
@@ -66,6 +67,8 @@ elseif step == "reopen" then
 	end
 	assert (processor, "the reopened session has no brelvox")
 	say ("reopened " .. parameter .. " " .. ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
+	ARDOUR.LuaAPI.usleep (200000)
+	Session:save_state ("", false, false, false, false, false)
 	export ("reopened")
 else
 	assert (false, "unknown step " .. step)
