@@ -18,7 +18,7 @@
 #include "event_script.h"
 #include "file_bytes.h"
 #include "instance/parameter_mapping.h"
-#include "midi_file.h"
+#include "midi_script.h"
 #include "midi_timeline.h"
 #include "patch/parameter_table.h"
 #include "patch/program.h"
@@ -27,26 +27,6 @@
 namespace {
 
 constexpr clap_id kProgramParam = kParamCount;
-
-bool readMidi(const std::string& path, double rate, std::vector<ScriptEvent>& script, int64_t& endFrame) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    MidiFile file;
-    if (!readFileBytes(path, bytes, error) || !parseMidiFile(bytes, file, error)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    const MidiTimeline timeline = placeOnFrames(file, static_cast<uint32_t>(rate));
-    for (const TimedMessage& timed : timeline.messages) {
-        ScriptEvent event{};
-        event.kind = ScriptEvent::Kind::midi;
-        event.frame = timed.frame;
-        std::copy(std::begin(timed.message), std::end(timed.message), event.midi);
-        script.push_back(event);
-    }
-    endFrame = timeline.endFrame;
-    return true;
-}
 
 bool loadStateOption(const Arguments& args, ClapModule& module) {
     if (!args.has("load-state")) return true;
@@ -107,7 +87,11 @@ int renderCommand(const Arguments& args) {
     std::vector<ScriptEvent> script;
     int64_t lastFrame = 0;
     if (args.has("midi")) {
-        if (!readMidi(args.text("midi", ""), rate, script, lastFrame)) return 2;
+        std::string error;
+        if (!readMidiScript(args.text("midi", ""), static_cast<uint32_t>(rate), script, lastFrame, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
     } else {
         std::string error;
         if (!readEventScript(args.text("events", ""), script, error)) {
