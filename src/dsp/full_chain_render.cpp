@@ -297,7 +297,7 @@ void renderOscillatorsApart(Voice& v, const int16_t* noise, const ControlFrames&
     wrappedA[0] = v.oscA.wrapped;
     kOscillatorARenderers[v.oscA.waveform](v, noise, c, a, wrappedA + 1, from, to);
     if (v.oscB.waveform == kWaveOff) {
-        for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + c.noise[i]);
+        for (int32_t i = from; i < to; ++i) signal[i] = truncatedSample(a[i - from] + c.noise[i]);
         return;
     }
     if (v.ringMod) {
@@ -307,12 +307,12 @@ void renderOscillatorsApart(Voice& v, const int16_t* noise, const ControlFrames&
         const float u = v.levelB * 2.98023223876953125e-08f;
         for (int32_t i = from; i < to; ++i)
             signal[i] =
-                static_cast<int32_t>(a[i - from] * (b[i - from] * u + (1 - static_cast<long double>(u))) + c.noise[i]);
+                truncatedSample(a[i - from] * (b[i - from] * u + (1 - static_cast<long double>(u))) + c.noise[i]);
         return;
     }
     float b[kStretch];
     kOscillatorBRenderers[v.oscB.waveform](v, noise, c, wrappedA, b, v.levelB, from, to);
-    for (int32_t i = from; i < to; ++i) signal[i] = static_cast<int32_t>(a[i - from] + b[i - from] + c.noise[i]);
+    for (int32_t i = from; i < to; ++i) signal[i] = truncatedSample(a[i - from] + b[i - from] + c.noise[i]);
 }
 
 // The oscillator stage of frames from..to of kCount voices with the same waveforms: the mixer's signal. Voices

@@ -130,18 +130,18 @@ inline int32_t mixOscillators(Voice& v, const RateTables& tables, int32_t s) {
     const bool oscillatorBOn = (kWaveB == kWaveAny ? v.oscB.waveform : kWaveB) != kWaveOff;
     if (!kInputsSet) setOscillatorInputs<false>(v, tables, oscillatorBOn);
     if (!oscillatorBOn) {
-        return static_cast<int32_t>(v.oscA.tick<kWaveA>() * v.levelA + s);
+        return truncatedSample(v.oscA.tick<kWaveA>() * v.levelA + s);
     }
     if (v.ringMod) {
         // Oscillator B's level sets the amount of ring modulation; B is not heard on its own.
         const float u = v.levelB * 2.98023223876953125e-08f;
         const long double b = v.oscB.tick<kWaveB>();
         const long double a = v.oscA.tick<kWaveA>();
-        return static_cast<int32_t>(v.levelA * a * (b * u + (1 - static_cast<long double>(u))) + s);
+        return truncatedSample(v.levelA * a * (b * u + (1 - static_cast<long double>(u))) + s);
     }
     const float b = static_cast<float>(v.oscB.tick<kWaveB>() * v.levelB);
     const long double a = v.oscA.tick<kWaveA>() * v.levelA;
-    return static_cast<int32_t>(a + b + s);
+    return truncatedSample(a + b + s);
 }
 
 // A plain chain's oscillator inputs stay the same for the whole block, so they are set before its first frame.

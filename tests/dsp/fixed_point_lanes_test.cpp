@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -64,3 +66,23 @@ TEST(FixedPointLanes, TransposeTurnsRowsIntoColumns) {
 }
 
 }  // namespace
+
+TEST(FixedPoint, MixerSumsTruncateAndRunawaysGiveTheHardwaresIndefinite) {
+    const struct {
+        long double sum;
+        int32_t sample;
+    } cases[] = {
+        {0.9L, 0},
+        {-0.9L, 0},
+        {-12345.75L, -12345},
+        {2147483647.9L, 2147483647},
+        {-2147483648.9L, INT32_MIN},
+        {2147483648.0L, INT32_MIN},
+        {-2147483649.0L, INT32_MIN},
+        {1.18599e10L, INT32_MIN},
+        {-1e30L, INT32_MIN},
+        {std::numeric_limits<long double>::quiet_NaN(), INT32_MIN},
+        {std::numeric_limits<long double>::infinity(), INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncatedSample(c.sum), c.sample) << static_cast<double>(c.sum);
+}
