@@ -43,6 +43,9 @@ ardour() {
 
 exported() { echo "$work/export/$1/export.wav"; }
 
+# Ardour shows the plug-in by the product's name and maker, not "Unknown".
+names_the_product() { grep -x 'instrument: Brel Synth' "$work/create.log" && grep -x 'maker: tolvenar' "$work/create.log"; }
+
 plays_the_chord() {
     "$wavcheck" pitch "$(exported preset)" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
         "$wavcheck" level "$(exported preset)" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
@@ -81,6 +84,7 @@ state_restored() {
 }
 
 expect "ardour-lv2-session" ardour create || exit 1
+expect "ardour-lv2-names-brel-synth-by-tolvenar" names_the_product
 expect "ardour-lv2-plays-the-chord" plays_the_chord
 expect "ardour-lv2-lists-the-presets" lists_the_presets
 expect "ardour-lv2-preset-sets-the-ports" ports_set

@@ -1,5 +1,6 @@
 -- Plays the LV2 plug-in in a session, in one of two steps named by BRELVOX_STEP:
---   create: a MIDI track with the plug-in fed the held chord; lists the presets, loads the preset
+--   create: a MIDI track with the plug-in fed the held chord; prints its name and maker and lists
+--           the presets, loads the preset
 --           BRELVOX_PRESET (a URI), prints two of its ports, saves the session and exports "preset";
 --   reopen: loads that session, saves the plug-in's state as the user preset "reopened", printing
 --           its file, and exports "reopened".
@@ -34,6 +35,7 @@ if step == "create" then
 	local processor = assert (brelvox_on (track), "the plug-in is not on the track")
 	local plugin = processor:to_insert ():plugin (0)
 	print ("instrument: " .. plugin:name ())
+	print ("maker: " .. plugin:maker ())
 	for preset in info:get_presets (false):iter () do
 		print ("preset " .. preset.uri .. " " .. preset.label)
 	end
