@@ -11,7 +11,7 @@
 #include "measures.h"
 #include "pitch.h"
 #include "sample_checks.h"
-#include "spectrogram_distance.h"
+#include "sound_likeness.h"
 #include "wav_reader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrogram_distance.h"
+#include "sound_likeness.h"
 
 #include "analysis/fft.h"
 
