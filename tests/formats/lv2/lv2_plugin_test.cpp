@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "formats/lv2/uris.h"
 #include "instance/session_state.h"
 #include "lv2_test_host.h"
@@ -95,7 +97,8 @@ TEST(Lv2Plugin, PortValuesSetBeforeTheFirstRunAreApplied) {
 }
 
 TEST(Lv2Plugin, PortsAtTheirDefaultsKeepTheDefaultBank) {
-    const std::string folder = ::testing::TempDir() + "lv2_default_bank";
+    // Named for this process, since other test runs may share the folder.
+    const std::string folder = ::testing::TempDir() + "lv2_default_bank_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     auto bank = std::make_unique<ProgramStore>();
     bank->program(0).setName("Banked");
