@@ -21,7 +21,8 @@ inline int32_t clampSym(int32_t a, int32_t b) { return (onesAbs(a + b) - onesAbs
 inline int32_t zeroIfNegative(int32_t x) { return x < 0 ? 0 : x; }
 
 // x truncated toward zero; beyond the 32-bit range (and for NaN) INT32_MIN, the integer the x87 and SSE
-// conversions give there, so that a runaway mixer sum plays alike on every build and is defined.
+// conversions give there, so that a runaway sample (a pulse at the rails times a full gain, a mixer sum)
+// plays alike on every build and is defined.
 inline int32_t truncatedSample(long double x) {
     return x > -2147483649.0L && x < 2147483648.0L ? static_cast<int32_t>(x) : INT32_MIN;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/blep_table.h"
+#include "dsp/fixed_point.h"
 
 enum Waveform : int8_t { kWaveOff, kWavePulse, kWaveRamp, kWaveTriangle, kWaveSine, kWaveStaircase };
 constexpr int kWaveCount = 6;
@@ -77,7 +78,7 @@ struct Oscillator {
     void renderPulseTimes(int32_t* out, int32_t count) {
         const float gain = flatFor[1];
         if (!(increment <= kMaxIncrement) || syncTriggered()) {
-            for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(tick<kWavePulse>() * gain);
+            for (int32_t i = 0; i < count; ++i) out[i] = truncatedSample(tick<kWavePulse>() * gain);
             return;
         }
         const float step = increment, width = squeezedWidth;
@@ -111,7 +112,7 @@ struct Oscillator {
             // Any other sample: an edge, a wrap, or a product the double form cannot give.
             flat = false;
             phase = p, edge = e, pending = waiting, queuePos = position;
-            out[i++] = static_cast<int32_t>(tick<kWavePulse>() * gain);
+            out[i++] = truncatedSample(tick<kWavePulse>() * gain);
             p = phase, e = edge, waiting = pending, position = queuePos;
         }
         phase = p, edge = e, pending = waiting, queuePos = position;
@@ -320,8 +321,8 @@ private:
         constexpr float kRisen = 1;
         const long double low = 2 * (static_cast<long double>(w) - 1),
                           high = 2 * (static_cast<long double>(w) - 1 + kRisen);
-        flatLow = static_cast<int32_t>(low * gain);
-        flatHigh = static_cast<int32_t>(high * gain);
+        flatLow = truncatedSample(low * gain);
+        flatHigh = truncatedSample(high * gain);
         flatLowDouble = 2 * (static_cast<double>(w) - 1);
         flatHighDouble = 2 * static_cast<double>(w);
         flatGainDouble = gain;
