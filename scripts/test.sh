@@ -165,14 +165,14 @@ editor_wine() {
 clap_editor_wine() {
     local folder
     for folder in build-win32 build-win64; do
-        "$root/tests/blackbox/editor_clap.sh" --wine "$root/$folder" "$root/build/editor/clap-$folder" || return 1
+        "$root/tests/blackbox/editor_in_host_tool.sh" clap --wine "$root/$folder" "$root/build/editor/clap-$folder" || return 1
     done
 }
 
 vst3_editor_wine() {
     local folder
     for folder in build-win32 build-win64; do
-        "$root/tests/blackbox/editor_vst3.sh" --wine "$root/$folder" "$root/build/editor/vst3-$folder" || return 1
+        "$root/tests/blackbox/editor_in_host_tool.sh" vst3 --wine "$root/$folder" "$root/build/editor/vst3-$folder" || return 1
     done
 }
 
@@ -247,9 +247,9 @@ step "same demo samples on every build" same_demo_everywhere
 step "editor under xvfb" editor_x11
 step "editor under wine" editor_wine
 step "lv2 editor under xvfb" "$root/tests/blackbox/editor_lv2.sh" "$root/build" "$root/build/editor/lv2"
-step "clap editor under xvfb" "$root/tests/blackbox/editor_clap.sh" "$root/build" "$root/build/editor/clap"
+step "clap editor under xvfb" "$root/tests/blackbox/editor_in_host_tool.sh" clap "$root/build" "$root/build/editor/clap"
 step "clap editor under wine" clap_editor_wine
-step "vst3 editor under xvfb" "$root/tests/blackbox/editor_vst3.sh" "$root/build" "$root/build/editor/vst3"
+step "vst3 editor under xvfb" "$root/tests/blackbox/editor_in_host_tool.sh" vst3 "$root/build" "$root/build/editor/vst3"
 step "vst3 editor under wine" vst3_editor_wine
 step "ardour scanner" ardour_scan
 step "clap: clap-info and qtractor's scanner" "$root/tests/blackbox/clap_checks.sh" "$root/build" "$root/build/blackbox/clap"

@@ -14,10 +14,6 @@ wavcheck="$build/wavcheck"
 source "$here/check_support.sh"
 source "$here/ardour/configuration.sh"
 source "$here/ardour/script_run.sh"
-# The chord's lowest note, A2; the other two are its fifth and octave.
-kChordHz=110
-kLowestRmsDb=-30
-kHighestPeakDb=0
 kPreset=5
 
 # Programs "Preset 000" to "Preset 127"; the one loaded also has a sound of its own.
@@ -47,8 +43,7 @@ exported() { echo "$work/export/$1/export.wav"; }
 names_the_product() { grep -x 'instrument: Brel Synth' "$work/create.log" && grep -x 'maker: tolvenar' "$work/create.log"; }
 
 plays_the_chord() {
-    "$wavcheck" pitch "$(exported preset)" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
-        "$wavcheck" level "$(exported preset)" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
+    sounds_like_the_chord "$(exported preset)"
 }
 
 lists_the_presets() {

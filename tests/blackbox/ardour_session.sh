@@ -12,10 +12,6 @@ shift 2
 source "$here/check_support.sh"
 source "$here/ardour/configuration.sh"
 source "$here/ardour/script_run.sh"
-# The chord's lowest note, A2; the other two are its fifth and octave.
-kChordHz=110
-kLowestRmsDb=-30
-kHighestPeakDb=0
 
 play() {
     local plugin="$1" folder="$work/$(basename "$1" .so)" wavs
@@ -34,9 +30,7 @@ play() {
     grep '^plug-ins on the track' "$folder/ardour.log"
     wavs=("$folder"/export/*.wav)
     [[ ${#wavs[@]} -eq 1 && -f "${wavs[0]}" ]] || { echo "the export wrote no single WAV: ${wavs[*]}"; return 1; }
-    # The first tenth of a second holds the attack.
-    "$wavcheck" pitch "${wavs[0]}" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
-        "$wavcheck" level "${wavs[0]}" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
+    sounds_like_the_chord "${wavs[0]}"
 }
 
 for plugin in "$@"; do

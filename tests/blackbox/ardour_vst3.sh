@@ -17,10 +17,6 @@ wavcheck="$build/wavcheck"
 source "$here/check_support.sh"
 source "$here/ardour/configuration.sh"
 source "$here/ardour/script_run.sh"
-# The chord's lowest note, A2; the other two are its fifth and octave.
-kChordHz=110
-kLowestRmsDb=-30
-kHighestPeakDb=0
 kProgram=5
 # Filter Frequency, set to a step of its own.
 kParameter=37
@@ -89,8 +85,7 @@ saved_again() { ! cmp -s "$work/session/brelvox.ardour" "$work/renamed.ardour"; 
 
 
 plays_the_chord() {
-    "$wavcheck" pitch "$(exported edited)" "$kChordHz" --from 4800 --frames 48000 --tolerance 0.01 &&
-        "$wavcheck" level "$(exported edited)" "$kLowestRmsDb" "$kHighestPeakDb" --from 4800
+    sounds_like_the_chord "$(exported edited)"
 }
 
 lists_the_programs() {

@@ -5,16 +5,7 @@
 # usage: clap_renders.sh [--wine] BUILD WORKDIR
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-launcher=() suffix="" library=so
-if [[ "${1:-}" == --wine ]]; then
-    launcher=(wine) suffix=.exe library=dll
-    shift
-fi
-[[ $# -eq 2 ]] || { echo "usage: clap_renders.sh [--wine] BUILD WORKDIR" >&2; exit 2; }
-rm -rf "$2" && mkdir -p "$2"
-build="$(cd "$1" && pwd)" work="$(cd "$2" && pwd)"
-host="$build/vsthost$suffix"
-source "$here/check_support.sh"
+source "$here/front_checks.sh" "$@"
 module="$build/brelvox.clap"
 
 # The DLL imports only the system's own libraries, exports clap_entry and carries no symbols.
@@ -31,39 +22,10 @@ windows_module() {
 }
 [[ $library == dll ]] && expect "clap-windows-module" windows_module
 
-# claphost ARGUMENTS...: the CLAP host tool, its messages kept in $work/stderr.txt, with vsthost's retries.
-claphost() {
-    local attempt status
-    for attempt in 1 2 3; do
-        "${launcher[@]}" "$build/claphost$suffix" "$@" 2>"$work/stderr.txt" | tr -d '\r'
-        status=${PIPESTATUS[0]}
-        [[ ${#launcher[@]} -gt 0 ]] && grep -q "could not be started" "$work/stderr.txt" || break
-    done
-    return "$status"
-}
+# claphost ARGUMENTS...: as vsthost, through the CLAP host tool.
+claphost() { host="$build/claphost$suffix" vsthost "$@"; }
 
-# same_render NAME BLOCK INPUT-OPTION FILE: both formats render the input to the same samples.
-same_render() {
-    local name="$1" block="$2"
-    vsthost render "$build/brelvox.$library" "$3" "$4" --out "$work/$name-vst.wav" --block "$block" >/dev/null ||
-        { cat "$work/stderr.txt"; return 1; }
-    claphost render "$module" "$3" "$4" --out "$work/$name-clap.wav" --block "$block" >/dev/null ||
-        { cat "$work/stderr.txt"; return 1; }
-    cmp "$work/$name-vst.wav" "$work/$name-clap.wav"
-}
-
-# A format-0 file at 96 ticks a quarter: a chord, pitch bend, all notes off, a program change, mono mode.
-track="00903C64 00904050 30E00050 30B07B00 00C005 10904370 60B07E00 00903064 60803000 00FF2F00"
-track="${track// /}"
-printf '%s%08X%s' 4D546864000000060000000100604D54726B $((${#track} / 2)) "$track" | xxd -r -p >"$work/phrase.mid"
-cat "$here/heavy_patch.txt" "$here/agreement_phrase.txt" >"$work/heavy.txt"
-for block in 512 64 100; do
-    for phrase in "$here/../../scripts/demo_phrase.txt" "$work/heavy.txt" "$here/lv2_phrase.txt"; do
-        name="$(basename "$phrase" .txt)-$block"
-        expect "clap-same-as-vst-$name" same_render "$name" "$block" --events "$phrase"
-    done
-    expect "clap-same-as-vst-midi-file-$block" same_render "midi-$block" "$block" --midi "$work/phrase.mid"
-done
+same_renders clap claphost "$module"
 
 # The heavy phrase's edits saved, loaded into a new instance and saved again: the same bytes, and a
 # sound of their own; a state cut short is refused.

@@ -1,6 +1,6 @@
 # Shell helpers for the editor checks: run "vsthost edit" in the background on an X display with no
 # window manager (the host window then sits at the screen's corner), drive the mouse, and compare
-# the screen with the editor's golden images. Sourced by editor_x11.sh and editor_wine.sh.
+# the screen with the editor's golden images. Sourced by every editor check.
 
 # The checks choose the editor's scale themselves; the caller's settings would change every picture.
 unset BRELVOX_UI_SCALE GDK_SCALE

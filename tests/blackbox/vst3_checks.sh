@@ -5,41 +5,12 @@
 # usage: vst3_checks.sh [--wine] BUILD WORKDIR
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-launcher=() suffix="" library=so
-if [[ "${1:-}" == --wine ]]; then
-    launcher=(wine) suffix=.exe library=dll
-    shift
-fi
-[[ $# -eq 2 ]] || { echo "usage: vst3_checks.sh [--wine] BUILD WORKDIR" >&2; exit 2; }
-rm -rf "$2" && mkdir -p "$2"
-build="$(cd "$1" && pwd)" work="$(cd "$2" && pwd)"
-host="$build/vsthost$suffix"
-source "$here/check_support.sh"
+source "$here/front_checks.sh" "$@"
 
 # vst3host ARGUMENTS...: as vsthost, through the VST3 host tool.
 vst3host() { host="$build/vst3host$suffix" vsthost "$@"; }
 
-# same_render NAME BLOCK INPUT-OPTION FILE: both formats render the input to the same samples.
-same_render() {
-    local name="$1" block="$2"
-    vsthost render "$build/brelvox.$library" "$3" "$4" --out "$work/$name-vst.wav" --block "$block" >/dev/null ||
-        { cat "$work/stderr.txt"; return 1; }
-    vst3host render "$build/brelvox.vst3" "$3" "$4" --out "$work/$name-vst3.wav" --block "$block" >/dev/null ||
-        { cat "$work/stderr.txt"; return 1; }
-    cmp "$work/$name-vst.wav" "$work/$name-vst3.wav"
-}
-
-# A note, a bend, a program change, a second note, its end and All Notes Off, at 96 ticks a beat.
-printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\33\0\220\74\144\60\340\0\120\60\300\5\0\220\100\120\140\200\74\0\0\260\173\0\140\377\57\0' \
-    >"$work/phrase.mid"
-cat "$here/heavy_patch.txt" "$here/agreement_phrase.txt" >"$work/heavy.txt"
-for block in 512 64 100; do
-    for phrase in "$here/../../scripts/demo_phrase.txt" "$work/heavy.txt" "$here/lv2_phrase.txt"; do
-        name="$(basename "$phrase" .txt)-$block"
-        expect "vst3-same-as-vst-$name" same_render "$name" "$block" --events "$phrase"
-    done
-    expect "vst3-same-as-vst-midi-file-$block" same_render "midi-$block" "$block" --midi "$work/phrase.mid"
-done
+same_renders vst3 vst3host "$build/brelvox.vst3"
 
 # Edited and renamed programs and the current program survive a save and a load.
 state_round_trip() {

@@ -1,4 +1,12 @@
-# Sourced by the Ardour checks, which set here to their own folder.
+# Sourced by the Ardour checks, which set here to their own folder and wavcheck to the build's.
+
+# sounds_like_the_chord WAV: an export of ardour/chord.lua, whose lowest note is A2 (the others are its fifth
+# and octave), at that pitch within 1 % and at an audible level; the first tenth of a second holds the attack.
+sounds_like_the_chord() {
+    "$wavcheck" pitch "$1" 110 --from 4800 --frames 48000 --tolerance 0.01 &&
+        "$wavcheck" level "$1" -30 0 --from 4800
+}
+
 # ardour_configuration FOLDER SEARCH-PATH [VST3-PATH]: an Ardour configuration that scans only
 # SEARCH-PATH for LXVST plug-ins (and VST3-PATH, when given, for VST3 ones) and knows the chord script
 # and the float WAV export preset.
