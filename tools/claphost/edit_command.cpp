@@ -4,21 +4,16 @@
 // plug-in's timers fire and a block of audio runs every 20 ms, and what the plug-in sends back is
 // printed ("gesture N: begin", "param N: VALUE", "gesture N: end"). At the end it prints every
 // parameter as "parameter N: VALUE" and can save the window's content as a PNG.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "clap_module.h"
 #include "commands.h"
 #include "edit_window.h"
-#include "png/png.h"
+#include "plugin_window_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kEventInterval = std::chrono::milliseconds(5);
-constexpr auto kTickInterval = std::chrono::milliseconds(20);
 constexpr uint32_t kBlockFrames = 256;
 
 #if defined(_WIN32)
@@ -77,20 +72,9 @@ int editCommand(const Arguments& args) {
     std::fflush(stdout);
 
     std::vector<float> left(kBlockFrames), right(kBlockFrames);
-    const double seconds = args.number("seconds", 2);
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    auto nextTick = Clock::now();
-    while (Clock::now() < end && window.processEvents()) {
-        if (Clock::now() >= nextTick) {
-            tick(module, left, right);
-            nextTick = Clock::now() + kTickInterval;
-        }
-        std::this_thread::sleep_for(kEventInterval);
-    }
-    tick(module, left, right);
+    runPluginWindow(window, args.number("seconds", 2), [&] { tick(module, left, right); });
     const std::string pngPath = args.text("png", "");
-    RgbImage image;
-    const bool saved = pngPath.empty() || (window.capture(image) && writePngFile(pngPath.c_str(), image));
+    const bool saved = saveWindowPicture(window, pngPath);
     gui->destroy(plugin);
     const auto* params = module.extension<clap_plugin_params>(kClapParamsId);
     for (uint32_t index = 0; params != nullptr && index < params->count(plugin); ++index) {

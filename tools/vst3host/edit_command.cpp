@@ -6,23 +6,18 @@
 // "param N: VALUE", "gesture N: end"). At the end it prints every parameter as "parameter N: VALUE" and
 // can save the window's content as a PNG.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "arguments.h"
 #include "edit_window.h"
-#include "png/png.h"
+#include "plugin_window_session.h"
 #include "vst3_plugin.h"
 
 int editCommand(const Arguments& args);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kEventInterval = std::chrono::milliseconds(5);
-constexpr auto kTickInterval = std::chrono::milliseconds(20);
 constexpr int32_t kBlockFrames = 256;
 
 #if defined(_WIN32)
@@ -158,20 +153,9 @@ int editCommand(const Arguments& args) {
     std::fflush(stdout);
 
     std::vector<float> left(kBlockFrames), right(kBlockFrames);
-    const double seconds = args.number("seconds", 2);
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    auto nextTick = Clock::now();
-    while (Clock::now() < end && window.processEvents()) {
-        if (Clock::now() >= nextTick) {
-            tick(plugin, frame, handler, left, right);
-            nextTick = Clock::now() + kTickInterval;
-        }
-        std::this_thread::sleep_for(kEventInterval);
-    }
-    tick(plugin, frame, handler, left, right);
+    runPluginWindow(window, args.number("seconds", 2), [&] { tick(plugin, frame, handler, left, right); });
     const std::string pngPath = args.text("png", "");
-    RgbImage image;
-    const bool saved = pngPath.empty() || (window.capture(image) && writePngFile(pngPath.c_str(), image));
+    const bool saved = saveWindowPicture(window, pngPath);
     view->removed();
     view->setFrame(nullptr);
     view->release();
