@@ -57,15 +57,16 @@ sanitized_unit_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 unit_tests build-asan
 }
 
-# Both plug-ins' hand-overs must order every engine access of the audio and other threads.
+# Every front's hand-overs must order every engine access of the audio and other threads. The editor
+# configuration, because the VST3 front is built only there.
 thread_sanitized_shell_tests() {
-    cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=OFF -DBRELVOX_TSAN=ON >/dev/null &&
-        cmake --build "$root/build-tsan-shell" --target test_instance test_formats_vst2 test_formats_lv2 test_formats_clap -j"$jobs" 2>&1 | grep -v '^\[' 
+    local suites=(test_instance test_formats_vst2 test_formats_lv2 test_formats_clap test_formats_vst3) suite
+    cmake -S "$root" -B "$root/build-tsan-shell" -DBRELVOX_EDITOR=ON -DBRELVOX_TSAN=ON >/dev/null &&
+        cmake --build "$root/build-tsan-shell" --target "${suites[@]}" -j"$jobs" 2>&1 | grep -v '^\['
     [[ ${PIPESTATUS[0]} -eq 0 ]] || return 1
-    TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_instance" --gtest_brief=1 &&
-        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_vst2" --gtest_brief=1 &&
-        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_lv2" --gtest_brief=1 &&
-        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/test_formats_clap" --gtest_brief=1
+    for suite in "${suites[@]}"; do
+        TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan-shell/tests/$suite" --gtest_brief=1 || return 1
+    done
 }
 
 # Configured without a build type, a build is optimised: every compile command of the plug-in's
