@@ -16,14 +16,7 @@ local uri = "urn:tolvenar:brelvox"
 -- The export preset names the file itself, so each export gets a folder of its own.
 local function export (name) support.export (export_folder .. "/" .. name, name) end
 
-local function brelvox_on (route)
-	for i = 0, 7 do
-		local processor = route:nth_plugin (i)
-		if processor:isnil () then return nil end
-		local insert = processor:to_insert ()
-		if not insert:isnil () and insert:plugin (0):unique_id () == uri then return processor end
-	end
-end
+local function is_brelvox (plugin) return plugin:unique_id () == uri end
 
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
 
@@ -32,7 +25,7 @@ if step == "create" then
 	local info = ARDOUR.LuaAPI.new_plugin_info (uri, ARDOUR.PluginType.LV2)
 	assert (not info:isnil (), "Ardour found no LV2 plug-in " .. uri)
 	local track = support.instrument_track (info)
-	local processor = assert (brelvox_on (track), "the plug-in is not on the track")
+	local processor = assert (support.processor_on (track, is_brelvox), "the plug-in is not on the track")
 	local plugin = processor:to_insert ():plugin (0)
 	print ("instrument: " .. plugin:name ())
 	print ("maker: " .. plugin:maker ())
@@ -49,12 +42,7 @@ if step == "create" then
 	-- The first notes the instance plays, as in the reopened session.
 	export ("preset")
 elseif step == "reopen" then
-	assert (load_session (session_folder, "brelvox"), "the session does not load")
-	local processor
-	for route in Session:get_routes ():iter () do
-		processor = processor or brelvox_on (route)
-	end
-	assert (processor, "the reopened session has no brelvox")
+	local processor = support.reopened_processor (session_folder, is_brelvox)
 	local plugin = processor:to_insert ():plugin (0)
 	print ("state " .. plugin:save_preset ("reopened").uri)
 	export ("reopened")

@@ -29,6 +29,26 @@ function support.export (folder, name)
 	assert (export:run_export (), "the export " .. name .. " failed")
 end
 
+-- The first processor on the route whose plug-in is_brelvox accepts, or nil.
+function support.processor_on (route, is_brelvox)
+	for i = 0, 7 do
+		local processor = route:nth_plugin (i)
+		if processor:isnil () then return nil end
+		local insert = processor:to_insert ()
+		if not insert:isnil () and is_brelvox (insert:plugin (0)) then return processor end
+	end
+end
+
+-- Opens the session saved in folder and returns the processor of the plug-in is_brelvox accepts.
+function support.reopened_processor (folder, is_brelvox)
+	assert (load_session (folder, "brelvox"), "the session does not load")
+	local processor
+	for route in Session:get_routes ():iter () do
+		processor = processor or support.processor_on (route, is_brelvox)
+	end
+	return assert (processor, "the reopened session has no brelvox")
+end
+
 -- Prints the line that script_run.sh looks for, once every export and save is written. An abort
 -- after it loses what stdout still buffers, so it is flushed.
 function support.complete ()

@@ -26,14 +26,7 @@ local function say (text)
 	io.stdout:flush ()
 end
 
-local function brelvox_on (route)
-	for i = 0, 7 do
-		local processor = route:nth_plugin (i)
-		if processor:isnil () then return nil end
-		local insert = processor:to_insert ()
-		if not insert:isnil () and insert:plugin (0):name () == name then return processor end
-	end
-end
+local function is_brelvox (plugin) return plugin:name () == name end
 
 local function program_uri (plugin, number) return string.format ("VST3-P:%s:%04d", plugin:unique_id (), number) end
 
@@ -44,7 +37,7 @@ if step == "create" then
 	local info = ARDOUR.LuaAPI.new_plugin_info (name, ARDOUR.PluginType.VST3)
 	assert (not info:isnil (), "Ardour found no VST3 plug-in " .. name)
 	local track = support.instrument_track (info)
-	local processor = assert (brelvox_on (track), "the plug-in is not on the track")
+	local processor = assert (support.processor_on (track, is_brelvox), "the plug-in is not on the track")
 	local plugin = processor:to_insert ():plugin (0)
 	for number = 0, 127 do
 		local preset = plugin:preset_by_uri (program_uri (plugin, number))
@@ -60,12 +53,7 @@ if step == "create" then
 	Session:save_state ("", false, false, false, false, false)
 	export ("edited")
 elseif step == "reopen" then
-	assert (load_session (session_folder, "brelvox"), "the session does not load")
-	local processor
-	for route in Session:get_routes ():iter () do
-		processor = processor or brelvox_on (route)
-	end
-	assert (processor, "the reopened session has no brelvox")
+	local processor = support.reopened_processor (session_folder, is_brelvox)
 	say ("reopened " .. parameter .. " " .. ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
 	ARDOUR.LuaAPI.usleep (200000)
 	Session:save_state ("", false, false, false, false, false)
