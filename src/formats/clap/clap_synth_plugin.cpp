@@ -344,6 +344,11 @@ bool ClapSynthPlugin::loadState(const clap_istream& stream) {
         const int64_t got = stream.read(&stream, buffer, sizeof buffer);
         if (got < 0) return false;
         if (got == 0) break;
+        // A count beyond the buffer would have the state take bytes the host never wrote.
+        if (got > static_cast<int64_t>(sizeof buffer)) {
+            if (hostLog) hostLog->log(host, kClapLogHostMisbehaving, "brelvox: state.load read more than it asked");
+            return false;
+        }
         if (state.size() + static_cast<size_t>(got) > kMaxStateBytes) {
             instance.countRefusedState();
             return false;

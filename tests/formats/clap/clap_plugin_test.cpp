@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -271,6 +272,29 @@ TEST(ClapPlugin, BadStateIsRefusedAndChangesNothing) {
             EXPECT_EQ(host.saveState(), before) << trial;
         }
     }
+}
+
+// A host's stream that claims to have read more than the plug-in asked for is broken: its state is
+// refused and the host told, without a byte read past the plug-in's buffer.
+TEST(ClapPlugin, AStreamClaimingMoreThanAskedIsRefused) {
+    ClapTestHost host;
+    host.paramValue(0, param::kFilterFrequency, 40);
+    host.flush();
+    const std::vector<uint8_t> good = host.saveState();
+    struct Reader {
+        const std::vector<uint8_t>& bytes;
+        size_t position;
+    } reader{good, 0};
+    const clap_istream overstating{&reader, [](const clap_istream* stream, void* buffer, uint64_t size) -> int64_t {
+                                       auto& in = *static_cast<Reader*>(stream->ctx);
+                                       const size_t taken = std::min<size_t>(size, in.bytes.size() - in.position);
+                                       std::memcpy(buffer, in.bytes.data() + in.position, taken);
+                                       in.position += taken;
+                                       return static_cast<int64_t>(taken == size ? size + 1 : taken);
+                                   }};
+    EXPECT_FALSE(host.extension<clap_plugin_state>(kClapStateId)->load(host.plugin, &overstating));
+    EXPECT_EQ(host.saveState(), good);
+    EXPECT_EQ(host.misbehaviourLogs, 1);
 }
 
 TEST(ClapPlugin, CallsOffTheirThreadAreLogged) {
