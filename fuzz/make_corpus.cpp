@@ -2,12 +2,14 @@
 // make_corpus <folder> creates a folder of seeds for each target in <folder>.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "event_script.h"
+#include "instance/plugin_instance.h"
 #include "instance/session_state.h"
 #include "patch/bank_file.h"
 #include "patch/instrument_file.h"
@@ -197,6 +199,39 @@ void writeLv2EditorControllerSeeds(const fs::path& folder) {
     writeSeed(folder, "session-then-edits", seed);
 }
 
+// The VST3 and CLAP state fuzzers' input: a byte whose low three bits count the read pattern's bytes,
+// the pattern, then the state.
+std::vector<uint8_t> streamInput(const std::vector<uint8_t>& pattern, const std::vector<uint8_t>& state) {
+    std::vector<uint8_t> input = {static_cast<uint8_t>(pattern.size())};
+    input.insert(input.end(), pattern.begin(), pattern.end());
+    input.insert(input.end(), state.begin(), state.end());
+    return input;
+}
+
+// States as the fronts save them: a fresh plug-in's default bank, and a session of varied programs;
+// then the latter cut short, and handed out in short reads, ended early or failing.
+void writeFrontStateSeeds(const fs::path& folder) {
+    PluginInstance fresh("", PluginInstance::ProgramFollows::kPlayingProgram);
+    writeSeed(folder, "default-bank", streamInput({}, fresh.saveState()));
+    SessionState session;
+    copyPrograms(variedStore(), session.programs);
+    session.currentProgram = 9;
+    for (int i = 0; i < kGlobalParamCount; ++i)
+        session.globals[i] = static_cast<uint8_t>(parameterDefault(kProgramParamCount + i));
+    std::vector<uint8_t> written(writeSessionState(nullptr, session));
+    writeSessionState(written.data(), session);
+    PluginInstance edited("", PluginInstance::ProgramFollows::kPlayingProgram);
+    if (!edited.restoreState(written.data(), written.size())) std::abort();
+    const std::vector<uint8_t> saved = edited.saveState();
+    writeSeed(folder, "saved", streamInput({}, saved));
+    writeSeed(folder, "truncated-half", streamInput({}, {saved.begin(), saved.begin() + saved.size() / 2}));
+    writeSeed(folder, "truncated-last-byte", streamInput({}, {saved.begin(), saved.end() - 1}));
+    writeSeed(folder, "short-reads", streamInput({1, 7, 0xB5}, saved));
+    writeSeed(folder, "ends-early", streamInput({3, 0}, saved));
+    writeSeed(folder, "read-fails", streamInput({9, 0xFF}, saved));
+    writeSeed(folder, "count-overstated", streamInput({0xFE}, saved));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,8 +240,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target :
-         {"instrument", "bank", "events", "patch_text", "midi_file", "lv2_state", "lv2_run", "lv2_editor_controller"})
+    for (const char* target : {"instrument", "bank", "events", "patch_text", "midi_file", "lv2_state", "lv2_run",
+                               "lv2_editor_controller", "vst3_state", "clap_state"})
         fs::create_directories(root / target);
     writeInstrumentSeeds(root / "instrument");
     writeBankSeeds(root / "bank");
@@ -216,5 +251,7 @@ int main(int argc, char** argv) {
     writeLv2StateSeeds(root / "lv2_state");
     writeLv2RunSeeds(root / "lv2_run");
     writeLv2EditorControllerSeeds(root / "lv2_editor_controller");
+    writeFrontStateSeeds(root / "vst3_state");
+    writeFrontStateSeeds(root / "clap_state");
     return 0;
 }
