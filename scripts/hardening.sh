@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes the instrument reader, the bank loader, the event path, the patch text reader, the Standard MIDI
-# File reader, the LV2 state restore, the LV2 run with arbitrary ports and atoms and the LV2 editor's
-# controller, then runs the host-style torture test under AddressSanitizer with UndefinedBehaviorSanitizer
-# and under ThreadSanitizer, headless and with the editor under Xvfb. Every run is bounded in time:
-# FUZZ_SECONDS per fuzzer (60, or 30 on two cores or fewer),
-# TORTURE_SECONDS per torture run (45); --fuzz-only skips the torture runs. Fails on any crash,
+# File reader, the LV2 state restore, the LV2 run with arbitrary ports and atoms, the LV2 editor's
+# controller and the VST3 and CLAP state readers, then runs the host-style torture test under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, headless and with the
+# editor under Xvfb. Every run is bounded in time: FUZZ_SECONDS per fuzzer (60, or 30 on two cores or
+# fewer), TORTURE_SECONDS per torture run (45); --fuzz-only skips the torture runs. Fails on any crash,
 # sanitizer report, leak or torture failure.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-# Eight targets: on two cores or fewer the test command gives each half a minute.
+# Ten targets: on two cores or fewer the test command gives each half a minute.
 fuzz_seconds="${FUZZ_SECONDS:-$(($(nproc) > 2 ? 60 : 30))}"
 torture_seconds="${TORTURE_SECONDS:-45}"
 jobs="$(nproc)"
@@ -45,12 +45,13 @@ run_fuzzer() {
 
 fuzzing() {
     targets=(fuzz_instrument fuzz_bank fuzz_events fuzz_patch_text fuzz_midi_file fuzz_lv2_state fuzz_lv2_run
-        fuzz_lv2_editor_controller make_corpus)
+        fuzz_lv2_editor_controller fuzz_vst3_state fuzz_clap_state make_corpus)
     CC=clang CXX=clang++ build build-fuzz -DBRELVOX_FUZZ=ON -DBRELVOX_TESTS=OFF -DBRELVOX_EDITOR=OFF || return 1
     rm -rf "$root/build-fuzz/seeds" "$root/build-fuzz/artifacts"
     "$root/build-fuzz/fuzz/make_corpus" "$root/build-fuzz/seeds" || return 1
     local target result=0
-    for target in instrument bank events patch_text midi_file lv2_state lv2_run lv2_editor_controller; do
+    for target in instrument bank events patch_text midi_file lv2_state lv2_run lv2_editor_controller vst3_state \
+        clap_state; do
         run_fuzzer "$target" "$fuzz_seconds" || result=1
     done
     return $result
