@@ -9,13 +9,13 @@ constexpr int32_t kChunk = 64 * 1024;
 bool readWholeStream(vst3::IBStream* stream, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (stream == nullptr) return false;
+    // Read into a buffer of its own, so that a host handing out a byte at a time costs a byte at a time.
+    std::vector<uint8_t> chunk(kChunk);
     for (;;) {
-        const size_t before = bytes.size();
-        bytes.resize(before + kChunk);
         int32_t got = 0;
-        const vst3::tresult result = stream->read(bytes.data() + before, kChunk, &got);
+        const vst3::tresult result = stream->read(chunk.data(), kChunk, &got);
         if (got < 0 || got > kChunk) got = 0;
-        bytes.resize(before + static_cast<size_t>(got));
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
         // Hosts end their streams either way: with nothing read, or with a result other than success.
         if (result != vst3::kResultOk || got == 0) return true;
         if (bytes.size() > kLargestState) return false;
