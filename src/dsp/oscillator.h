@@ -364,16 +364,50 @@ private:
             insertStep(static_cast<float>((phase - 0.5L) / increment), -1);
             edge = 1;
         }
-        long double g = edge;
-        consume(g);
-        integrator = static_cast<float>(integrator + (g - integrator) * increment);
-        constexpr float kLimit = 0.333f;
-        integrator = static_cast<float>((std::fabs(integrator + static_cast<long double>(kLimit)) -
-                                         std::fabs(integrator - static_cast<long double>(kLimit))) *
-                                        0.5);
-        return integrator;
+        float correction = 0;
+        if (pending > 0) {
+            correction = queue[queuePos];
+            queuePos = queuePos + 1 == queueLength ? 0 : queuePos + 1;
+            --pending;
+        }
+        float next;
+        if (!integratorStepInDouble(edge, correction, integrator, increment, next))
+            next = integratorStep(edge, correction, integrator, increment);
+        integrator = next;
+        return next;
     }
 
+public:
+    static constexpr float kIntegratorLimit = 0.333f;
+
+    // One step of the integrator towards edge plus correction, limited: the extended form, which is the definition.
+    static float integratorStep(float edge, float correction, float integrator, float step) {
+        const long double g = static_cast<long double>(edge) + correction;
+        const auto moved = static_cast<float>(integrator + (g - integrator) * step);
+        return static_cast<float>((std::fabs(moved + static_cast<long double>(kIntegratorLimit)) -
+                                   std::fabs(moved - static_cast<long double>(kIntegratorLimit))) *
+                                  0.5);
+    }
+
+    // integratorStep in double, where it gives the same float; false where it cannot tell (result is then
+    // unspecified). Each of the four roundings before the float one is within 2^-53 of its result in double and
+    // 2^-64 in extended (2^-53 too should the x87 round to double), so the two sums lie within
+    // 2^-52·(|s| + 2|m| + |g·step|) of each other, to first order. Where both ends of twice that reach round to one
+    // float, both forms round to it. For 2^-27 <= |moved| <= 2^26 the limit's sums have at most 53 significant
+    // bits, so they are exact even at double precision and the limit is a plain clamp; elsewhere, and for NaN, the
+    // extended form decides.
+    static bool integratorStepInDouble(float edge, float correction, float integrator, float step, float& result) {
+        const double g = static_cast<double>(edge) + correction;
+        const double d = g - integrator, m = d * step, s = integrator + m;
+        const double reach = (std::fabs(s) + 2 * std::fabs(m) + std::fabs(g * step)) * 0x1p-50;
+        const auto moved = static_cast<float>(s);
+        const float size = std::fabs(moved);
+        result = moved < -kIntegratorLimit ? -kIntegratorLimit : moved > kIntegratorLimit ? kIntegratorLimit : moved;
+        return (static_cast<float>(s - reach) == static_cast<float>(s + reach)) & (size >= 0x1p-27f) &
+               (size <= 0x1p26f);
+    }
+
+private:
     static long double sineOf(long double e) {
         const long double u = 2 * e + 0.504f;
         const long double v = 1 - u * u;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <utility>
@@ -203,6 +204,66 @@ TEST(Oscillator, DoubleProductTruncatesAsExtendedOrDeclines) {
         }
     }
     EXPECT_GT(declinedWhereDifferent, 0);
+}
+
+// Wherever the integrator's step in double is taken, it gives the extended step's float, bit for bit: random
+// states with corrections and integrators of every size, steps aimed at the midpoints between floats and just off
+// them, where the two forms can differ, tiny and huge results around the limit's exact range, and non-finite input.
+TEST(Oscillator, IntegratorStepInDoubleMatchesTheExtendedOrDeclines) {
+    uint32_t seed = 54321;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto uniform = [&] { return (next() >> 8) * 0x1p-24; };
+    int declinedWhereDifferent = 0, taken = 0;
+    auto check = [&](float edge, float correction, float integrator, float step) {
+        const float extended = Oscillator::integratorStep(edge, correction, integrator, step);
+        float fast = 0;
+        if (Oscillator::integratorStepInDouble(edge, correction, integrator, step, fast)) {
+            ++taken;
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(extended))
+                << std::hexfloat << edge << " " << correction << " " << integrator << " " << step;
+        } else {
+            const double g = static_cast<double>(edge) + correction;
+            if (static_cast<float>(integrator + (g - integrator) * step) !=
+                static_cast<float>(integrator + (static_cast<long double>(edge) + correction - integrator) * step))
+                ++declinedWhereDifferent;
+        }
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        const float edge = i % 2 ? 1.0f : -1.0f;
+        const float correction =
+            i % 3 ? static_cast<float>(std::ldexp(uniform() - 0.5, 2 - static_cast<int>(next() % 40))) : 0.0f;
+        const float integrator =
+            static_cast<float>(std::ldexp((uniform() - 0.5) * 0.68, -static_cast<int>(next() % 4 ? 0 : next() % 40)));
+        const float step = static_cast<float>(uniform() * 0.4);
+        check(edge, correction, integrator, step);
+    }
+    // Halfway from a tiny integrator to 1 + correction lands a hair off a midpoint between floats, beyond double's
+    // precision.
+    for (int k = 0; k < 4000; ++k) {
+        // 1 + correction is twice a midpoint between floats in (0.25, 0.3125).
+        const float correction = static_cast<float>(-0.5 + (2 * (next() % (1 << 21)) + 1) * 0x1p-25);
+        for (int j = 40; j <= 72; ++j)
+            for (const float integrator : {std::ldexp(1.0f, -j), -std::ldexp(1.0f, -j)}) {
+                check(1, correction, integrator, 0.5f);
+                check(-1, -correction, -integrator, 0.5f);
+            }
+    }
+    // Around the limit's exact range: tiny and huge results, and what is not a number.
+    for (int j = -149; j <= 40; ++j) {
+        const float size = std::ldexp(1.0f, j);
+        for (const float integrator : {size, -size, std::nextafter(size, 0.0f), 0.333f, -0.333f, 0.0f, -0.0f}) {
+            check(1, 0, integrator, 0);
+            check(-1, size, integrator, 0.25f);
+            check(1, -size * 0x1p20f, integrator, 0.4f);
+        }
+    }
+    for (const float odd : {INFINITY, -INFINITY, NAN}) {
+        check(1, odd, 0.1f, 0.2f);
+        check(1, 0, odd, 0.2f);
+        check(-1, 0.5f, 0.1f, odd);
+    }
+    EXPECT_GT(declinedWhereDifferent, 0);
+    EXPECT_GT(taken, 900000);
 }
 
 // The stretch renders of a pulse times a gain and of a ramp times a gain, each frame with its own increment and
