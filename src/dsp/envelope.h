@@ -110,6 +110,8 @@ struct Envelope {
     int32_t tickWhileActive(int32_t count, Use&& use) {
         Stretch stretch(*this);
         if (stretch.holds()) stretch.hold(count, use);
+        stretch.tickAttack(count, use);
+        if (stretch.settled) stretch.tickSettled(count, use);
         while (stretch.ticks < count && stretch.goesOn()) stretch.tick(use);
         return stretch.finish();
     }
@@ -121,6 +123,12 @@ struct Envelope {
         Stretch first(a), second(b);
         if (first.holds()) first.hold(count, useA);
         if (second.holds()) second.hold(count, useB);
+        Stretch::tickAttack(first, second, count, useA, useB);
+        first.tickAttack(count, useA);
+        second.tickAttack(count, useB);
+        if (first.settled && second.settled) Stretch::tickSettled(first, second, count, useA, useB);
+        if (first.settled) first.tickSettled(count, useA);
+        if (second.settled) second.tickSettled(count, useB);
         while (first.ticks < count && second.ticks < count && first.goesOn() && second.goesOn()) {
             first.tick(useA);
             second.tick(useB);
@@ -142,42 +150,101 @@ struct Envelope {
     }
 
 private:
-    // Ticks with level and stage in locals, written back by finish(). No tick leaves the sustain or the release,
-    // so from there on the stage's target and rate stay in locals too, off the level's chain of dependencies.
+    // Ticks with level and stage in locals, written back by finish(). From the decay on, a stage steps toward the
+    // sustain level at the decay's rate (the stages share their target and rate), and no tick goes back, so there
+    // the target and rate stay in locals too, off the level's chain of dependencies: such a stretch is settled.
+    // The attack's ticks take its own target and rate the same way, up to the hand-over.
     struct Stretch {
         Envelope& envelope;
         int32_t level, stage, ticks = 0;
         bool finished;
-        const bool settled;
-        const int32_t target, coef;
+        bool settled;
+        int32_t target, coef;
 
-        explicit Stretch(Envelope& e)
-            : envelope(e),
-              level(e.level),
-              stage(e.stage),
-              finished(!e.active),
-              settled(e.stage >= kSustain),
-              target(e.targets[e.stage & 3]),
-              coef(e.coefs[e.stage & 3]) {}
+        explicit Stretch(Envelope& e) : envelope(e), level(e.level), stage(e.stage), finished(!e.active) { settle(); }
+        void settle() {
+            const Envelope& e = envelope;
+            settled = stage >= kSustain || (stage == kDecay && e.targets[kDecay] == e.targets[kSustain] &&
+                                            e.coefs[kDecay] == e.coefs[kSustain]);
+            target = e.targets[stage & 3];
+            coef = e.coefs[stage & 3];
+        }
         bool goesOn() const { return !finished; }
         // Whether every tick from here leaves the level as it is and goes on: a level at its step's fixed point,
         // past the decay, does so for good. Such a stretch needs no steps.
         bool holds() const {
-            return settled && !finished && stepToward(level, target, coef) == level && !hasFinished(level, stage);
+            return stage >= kSustain && !finished && stepToward(level, target, coef) == level &&
+                   !hasFinished(level, stage);
         }
         template <typename Use>
         void hold(int32_t count, Use& use) {
             while (ticks < count) use(ticks++, level);
         }
+        // A settled tick, as advance gives it: the decay hands over to the sustain inside the band.
+        void stepSettled(int32_t handOver) {
+            level = stepToward(level, target, coef);
+            stage += stage == kDecay && ((level ^ handOver) & kHandOverBand) == 0;
+            finished = level < kFinishLevel;
+        }
+        // An attack's tick, as advance gives it.
+        void stepAttack() {
+            level = stepToward(level, target, coef);
+            if (level > kAttackEnd) level = kAttackEnd;
+            if (((level ^ kAttackEnd) & kHandOverBand) == 0) stage = kDecay;
+            finished = hasFinished(level, stage);
+        }
+        bool attacks(int32_t count) const {
+            return ticks < count && !finished && stage == kAttack && envelope.thresholds[kAttack] == kAttackEnd;
+        }
         template <typename Use>
         void tick(Use& use) {
-            if (settled) {
-                level = stepToward(level, target, coef);
-                finished = hasFinished(level, stage);
-            } else {
-                finished = !envelope.advance(level, stage);
-            }
+            if (settled) stepSettled(envelope.thresholds[kDecay]);
+            else finished = !envelope.advance(level, stage);
             use(ticks++, finished ? 0 : level);
+        }
+        // Attack ticks up to count, the hand-over or the tick that finishes, in a loop that tests nothing else.
+        template <typename Use>
+        void tickAttack(int32_t count, Use& use) {
+            if (!attacks(count)) return;
+            do {
+                stepAttack();
+                use(ticks++, finished ? 0 : level);
+            } while (ticks < count && !finished && stage == kAttack);
+            if (stage != kAttack) settle();
+        }
+        // The same for two stretches side by side, while both attack.
+        template <typename UseA, typename UseB>
+        static void tickAttack(Stretch& a, Stretch& b, int32_t count, UseA& useA, UseB& useB) {
+            if (!a.attacks(count) || !b.attacks(count)) return;
+            do {
+                a.stepAttack();
+                b.stepAttack();
+                useA(a.ticks++, a.finished ? 0 : a.level);
+                useB(b.ticks++, b.finished ? 0 : b.level);
+            } while (a.ticks < count && b.ticks < count && !(a.finished | b.finished) &&
+                     (a.stage | b.stage) == kAttack);
+            if (a.stage != kAttack) a.settle();
+            if (b.stage != kAttack) b.settle();
+        }
+        // Settled ticks up to count or the one that finishes.
+        template <typename Use>
+        void tickSettled(int32_t count, Use& use) {
+            const int32_t handOver = envelope.thresholds[kDecay];
+            while (ticks < count && !finished) {
+                stepSettled(handOver);
+                use(ticks++, finished ? 0 : level);
+            }
+        }
+        // The same for two settled stretches side by side, up to the tick that finishes either.
+        template <typename UseA, typename UseB>
+        static void tickSettled(Stretch& a, Stretch& b, int32_t count, UseA& useA, UseB& useB) {
+            const int32_t handOverA = a.envelope.thresholds[kDecay], handOverB = b.envelope.thresholds[kDecay];
+            while (a.ticks < count && b.ticks < count && !(a.finished | b.finished)) {
+                a.stepSettled(handOverA);
+                b.stepSettled(handOverB);
+                useA(a.ticks++, a.finished ? 0 : a.level);
+                useB(b.ticks++, b.finished ? 0 : b.level);
+            }
         }
         int32_t finish() {
             if (ticks == 0) return 0;

@@ -21,24 +21,46 @@ struct SourceFrames {
 };
 
 // A voice's control sources over a stretch: the modulators it peeks, straight into their rows, and the envelope
-// that is all it ticks, if one is. The rows of sources that then stay as they are are filled at the start.
+// that sets the amplitude, if envelopes are all it ticks, with the other envelope as its companion if that one
+// ticks too. Each envelope reads nothing but itself, so each can tick its stretch alone. The rows of sources that
+// then stay as they are are filled at the start.
 struct SourceTicks {
     uint32_t peeked;
     Envelope* sole;
+    Envelope* companion;
 
     void start(Voice& v, uint32_t ticked, int32_t wanted, SourceFrames& f) {
         int32_t* const outputs[2] = {f.modulatorA, f.modulatorB};
         peeked = peekModulators(v, ticked, wanted, outputs);
         sole = soleTickingEnvelope(v, ticked & ~peeked);
+        companion = nullptr;
+        if (!sole) {
+            sole = amplitudeEnvelopeBeside(v, ticked & ~peeked);
+            if (sole) companion = sole == &v.envA ? &v.envB : &v.envA;
+        }
         if (!sole) return;
         const SourceValues held = sourcesOf(v);
         auto fill = [wanted](int32_t* row, int32_t value) {
             for (int32_t i = 0; i < wanted; ++i) row[i] = value;
         };
-        if (sole != &v.envA) fill(f.envelopeA, held.envelopeA);
-        if (sole != &v.envB) fill(f.envelopeB, held.envelopeB);
+        if (sole != &v.envA && companion != &v.envA) fill(f.envelopeA, held.envelopeA);
+        if (sole != &v.envB && companion != &v.envB) fill(f.envelopeB, held.envelopeB);
         if (!(peeked & kTickModulatorA)) fill(f.modulatorA, held.modulatorA);
         if (!(peeked & kTickModulatorB)) fill(f.modulatorB, held.modulatorB);
+    }
+
+    // The envelope that sets the amplitude of a voice that ticks it, the other envelope and nothing else.
+    static Envelope* amplitudeEnvelopeBeside(Voice& v, uint32_t tickedModulators) {
+        using namespace routing;
+        const uint32_t r = v.routing;
+        const bool fromA = r & bit(kAmplitude, kEnvelopeA);
+        if (!v.active || !(fromA || (r & bit(kAmplitude, kEnvelopeB))) || tickedModulators) return nullptr;
+        return fromA ? &v.envA : &v.envB;
+    }
+
+    // Where a companion's ticks go; once it finishes its row holds its level.
+    static int32_t* companionRow(const Voice& v, const Envelope& companion, SourceFrames& f) {
+        return &companion == &v.envA ? f.envelopeA : f.envelopeB;
     }
 
     // Where a sole envelope's ticks go.
@@ -90,6 +112,26 @@ template <int kCount>
             ticks[n].sole
                 ? ticks[n].sole->tickWhileActive(wanted, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n]))
                 : ticks[n].tickFrames(*voices[n], noise[n], wanted, ticked[n], sources[n], controls[n].amplitude);
+    // The companions over the frames their voices sounded, two side by side where they can.
+    auto tickCompanions = [&](int n, int32_t made[2], int k) {
+        int32_t* const rows[2] = {
+            SourceTicks::companionRow(*voices[n], *ticks[n].companion, sources[n]),
+            k == 2 ? SourceTicks::companionRow(*voices[n + 1], *ticks[n + 1].companion, sources[n + 1]) : nullptr};
+        auto recordIn = [](int32_t* row) { return [row](int32_t i, int32_t level) { row[i] = level; }; };
+        if (k == 2)
+            Envelope::tickWhileActive(*ticks[n].companion, *ticks[n + 1].companion, counts[n], recordIn(rows[0]),
+                                      recordIn(rows[1]), made);
+        else made[0] = ticks[n].companion->tickWhileActive(counts[n], recordIn(rows[0]));
+        for (int j = 0; j < k; ++j)
+            for (int32_t i = made[j]; i < counts[n + j]; ++i) rows[j][i] = ticks[n + j].companion->level;
+    };
+    for (n = 0; n < kCount; ++n) {
+        if (!ticks[n].companion) continue;
+        int32_t made[2];
+        const bool paired = n + 1 < kCount && ticks[n + 1].companion && counts[n + 1] == counts[n];
+        tickCompanions(n, made, paired ? 2 : 1);
+        n += paired;
+    }
     for (n = 0; n < kCount; ++n) ticks[n].finish(*voices[n], noise[n], counts[n], wanted);
 }
 
