@@ -29,6 +29,37 @@ inline void mixFrameExtended(float& left, float& right, const int32_t (*const fr
     left = l, right = r;
 }
 
+// Frames i to i + 3 of every voice added into the host samples in float, where that is exact; false, with the host
+// samples untouched, where it is not. Counted in units of 2^-25 (a power of two, so every rounding scales with
+// it), the host samples must be whole units of at most 2^31 and every voice frame a float: then each float sum
+// is the one rounding of an exact sum that the double form below makes, on the same operands.
+// Twin: the double form in mixVoicesFrames, bound by BlockRender.MixingAllVoicesMatchesPassesVoiceByVoice.
+inline bool mixFourFramesInFloat(float* left, float* right, const int32_t (*const frames[])[2], int voiceCount,
+                                 int32_t i) {
+    const __m128 unitsPerHostSample = _mm_set1_ps(0x1p25f), unit = _mm_set1_ps(0x1p-25f);
+    const __m128 hostLeft = _mm_mul_ps(_mm_loadu_ps(left + i), unitsPerHostSample);
+    const __m128 hostRight = _mm_mul_ps(_mm_loadu_ps(right + i), unitsPerHostSample);
+    // (left, right) pairs of frames i and i + 1, then of i + 2 and i + 3, as the voices lay them out.
+    __m128 early = _mm_unpacklo_ps(hostLeft, hostRight), late = _mm_unpackhi_ps(hostLeft, hostRight);
+    // Beyond 2^31 units the truncation gives 0x80000000, which equals only -2^31 units.
+    __m128i exact = _mm_and_si128(_mm_castps_si128(_mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(early)), early)),
+                                  _mm_castps_si128(_mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(late)), late)));
+    for (int n = 0; n < voiceCount; ++n) {
+        const __m128i firstTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i]));
+        const __m128i lastTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames[n][i + 2]));
+        const __m128 firstFloats = _mm_cvtepi32_ps(firstTwo), lastFloats = _mm_cvtepi32_ps(lastTwo);
+        exact = _mm_and_si128(exact, _mm_and_si128(_mm_cmpeq_epi32(_mm_cvttps_epi32(firstFloats), firstTwo),
+                                                   _mm_cmpeq_epi32(_mm_cvttps_epi32(lastFloats), lastTwo)));
+        early = _mm_add_ps(early, firstFloats);
+        late = _mm_add_ps(late, lastFloats);
+    }
+    if (_mm_movemask_epi8(exact) != 0xFFFF) return false;
+    early = _mm_mul_ps(early, unit), late = _mm_mul_ps(late, unit);
+    _mm_storeu_ps(left + i, _mm_shuffle_ps(early, late, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(right + i, _mm_shuffle_ps(early, late, _MM_SHUFFLE(3, 1, 3, 1)));
+    return true;
+}
+
 // Adds the voices' frames into the host buffers as separate passes voice after voice would, with one load
 // and store of each host sample. Every sum still rounds to float after each voice, but in double where that
 // is exact: for a host sample a that is a multiple of 2^-25 with |a| <= 2^6, each sum is a multiple of 2^-25
@@ -50,6 +81,7 @@ inline void mixVoicesFrames(float* left, float* right, const int32_t (*const fra
     // Four frames at a time: each sum waits for the one before it, so four frames' sums go side by side.
     int32_t i = 0;
     for (; i + 4 <= common; i += 4) {
+        if (mixFourFramesInFloat(left, right, frames, voiceCount, i)) continue;
         const __m128 hostLeft = _mm_loadu_ps(left + i), hostRight = _mm_loadu_ps(right + i);
         // (left, right) pairs of frames i to i + 3.
         const __m128 early = _mm_unpacklo_ps(hostLeft, hostRight), late = _mm_unpackhi_ps(hostLeft, hostRight);

@@ -73,6 +73,7 @@ TEST(BlockRender, LimiterKeepsTheExtendedFormOutsideTheExactOne) {
 // Host samples inside the double form's range, at its edges and outside it, under up to eight voices whose
 // frames carry the most bits, some of them ending early: each sample must come out as voice-by-voice passes
 // leave it. 2^-55 + (1 + 2^-24) and 2^28 + (16 + 2^-25) are float midpoints plus a bit that double would drop.
+// In every other round the frames carry at most 24 bits, so that whole stretches of them are floats.
 TEST(BlockRender, MixingAllVoicesMatchesPassesVoiceByVoice) {
     constexpr int32_t kFrames = 255;
     constexpr int kVoices = 8;
@@ -115,9 +116,12 @@ TEST(BlockRender, MixingAllVoicesMatchesPassesVoiceByVoice) {
             mixed.left[i] = expected.left[i] = a;
             mixed.right[i] = expected.right[i] = pick & 1 ? a : 0.0f;
         }
+        const uint32_t leastShift = round % 2 ? 8 : 0;
         for (int32_t& k : frames) {
             const uint32_t pick = next();
-            k = pick % 4 ? static_cast<int32_t>(next()) >> (pick >> 27) : values[(pick >> 8) % std::size(values)];
+            k = pick % 4 ? static_cast<int32_t>(next()) >> std::max(pick >> 27, leastShift)
+                         : values[(pick >> 8) % std::size(values)];
+            if (leastShift && std::abs(static_cast<int64_t>(k)) >= 1 << 24) k >>= leastShift;
         }
         frames[0] = 0x2000002, frames[2] = 16 * 0x2000000 + 1;
         mixed.left[0] = expected.left[0] = 0x1p-55f, mixed.left[1] = expected.left[1] = 0x1p28f;
