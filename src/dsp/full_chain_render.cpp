@@ -386,13 +386,16 @@ template <int kCount>
 }  // namespace
 }  // namespace full_chain
 
+namespace full_chain {
+namespace {
+
+// The control and oscillator stages of kCount voices over up to `frames` frames: each voice's signal over the
+// frames it sounds, rendered[n].
 template <int kCount>
-void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
-                      int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
-                      int32_t rendered[kCount]) {
-    using namespace full_chain;
-    ControlFrames controlFrames[kCount];
-    int32_t signalFrames[kCount][kStretch];
+[[gnu::noinline]] void renderSignals(Voice* const voices[kCount], const RateTables& tables,
+                                     const int16_t* const noise[kCount], int32_t frames,
+                                     const uint32_t tickedModulators[kCount], ControlFrames* controlFrames,
+                                     int32_t (*signalFrames)[kStretch], int32_t rendered[kCount]) {
     const ControlFrames* controls[kCount];
     int32_t* signal[kCount];
     SourceFrames sources[kCount];
@@ -409,15 +412,82 @@ void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, con
     for (int first = 0; first < kCount; first += kOscillatorVoices)
         renderOscillators<kOscillatorVoices>(voices + first, tables, noise + first, controls + first, signal + first, 0,
                                              together);
-    renderOutputs<kCount>(voices, controlFrames, signalFrames, output, 0, together);
     // The voices that sound longer finish alone.
-    for (int n = 0; n < kCount; ++n) {
-        if (rendered[n] == together) continue;
-        renderOscillators<1>(voices + n, tables, noise + n, controls + n, signal + n, together, rendered[n]);
-        renderOutputs<1>(voices + n, controlFrames + n, signalFrames + n, output + n, together, rendered[n]);
-    }
+    for (int n = 0; n < kCount; ++n)
+        if (rendered[n] > together)
+            renderOscillators<1>(voices + n, tables, noise + n, controls + n, signal + n, together, rendered[n]);
+}
+
+// The output stages of kCount voices' signals, over the frames each sounded, and the noise each takes next.
+template <int kCount>
+void finishOutputs(Voice* const voices[kCount], const int16_t* const noise[kCount], const OutputControls* controls,
+                   int32_t (*signal)[kStretch], int32_t (*const output[kCount])[2], const int32_t rendered[kCount]) {
+    int32_t together = rendered[0];
+    for (int n = 1; n < kCount; ++n) together = rendered[n] < together ? rendered[n] : together;
+    renderOutputs<kCount>(voices, controls, signal, output, 0, together);
+    for (int n = 0; n < kCount; ++n)
+        if (rendered[n] > together)
+            renderOutputs<1>(voices + n, controls + n, signal + n, output + n, together, rendered[n]);
     for (int n = 0; n < kCount; ++n)
         if (rendered[n] > 0) voices[n]->frameNoise = noise[n][rendered[n] - 1];
+}
+
+// The rows of a voice's control frames that its output stage reads, kept while the control frames take the
+// next voices.
+struct KeptOutputControls {
+    int32_t cutoffCoefficient[kStretch], amplitude[kStretch], panPosition[kStretch];
+
+    OutputControls keep(const ControlFrames& c, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            cutoffCoefficient[i] = c.cutoffCoefficient[i];
+            amplitude[i] = c.amplitude[i];
+            panPosition[i] = c.panPosition[i];
+        }
+        return {cutoffCoefficient, amplitude, panPosition};
+    }
+};
+
+// Eight voices whose output stages take the eight lanes: the control and oscillator stages of each four in the
+// same control frames, then the output stage of all eight. Only what that stage reads of the first four is kept,
+// so the eight take little more of the stack than four.
+[[gnu::noinline]] void renderEightFullFrames(Voice* const voices[8], const RateTables& tables,
+                                             const int16_t* const noise[8], int32_t (*const output[8])[2],
+                                             int32_t frames, const uint32_t tickedModulators[8], int32_t rendered[8]) {
+    ControlFrames controlFrames[4];
+    int32_t signalFrames[8][kStretch];
+    KeptOutputControls kept[4];
+    OutputControls controls[8];
+    renderSignals<4>(voices, tables, noise, frames, tickedModulators, controlFrames, signalFrames, rendered);
+    for (int n = 0; n < 4; ++n) controls[n] = kept[n].keep(controlFrames[n], rendered[n]);
+    renderSignals<4>(voices + 4, tables, noise + 4, frames, tickedModulators + 4, controlFrames, signalFrames + 4,
+                     rendered + 4);
+    for (int n = 0; n < 4; ++n) controls[4 + n] = OutputControls::of(controlFrames[n]);
+    finishOutputs<8>(voices, noise, controls, signalFrames, output, rendered);
+}
+
+}  // namespace
+}  // namespace full_chain
+
+template <int kCount>
+void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
+                      int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
+                      int32_t rendered[kCount]) {
+    using namespace full_chain;
+    if constexpr (kCount == 8) {
+        if (fitEightLanes(voices)) {
+            renderEightFullFrames(voices, tables, noise, output, frames, tickedModulators, rendered);
+        } else {
+            renderFullFrames<4>(voices, tables, noise, output, frames, tickedModulators, rendered);
+            renderFullFrames<4>(voices + 4, tables, noise + 4, output + 4, frames, tickedModulators + 4, rendered + 4);
+        }
+    } else {
+        ControlFrames controlFrames[kCount];
+        int32_t signalFrames[kCount][kStretch];
+        OutputControls controls[kCount];
+        renderSignals<kCount>(voices, tables, noise, frames, tickedModulators, controlFrames, signalFrames, rendered);
+        for (int n = 0; n < kCount; ++n) controls[n] = OutputControls::of(controlFrames[n]);
+        finishOutputs<kCount>(voices, noise, controls, signalFrames, output, rendered);
+    }
 }
 
 template void renderFullFrames<1>(Voice* const[1], const RateTables&, const int16_t* const[1], int32_t (*const[1])[2],
@@ -426,3 +496,5 @@ template void renderFullFrames<2>(Voice* const[2], const RateTables&, const int1
                                   int32_t, const uint32_t[2], int32_t[2]);
 template void renderFullFrames<4>(Voice* const[4], const RateTables&, const int16_t* const[4], int32_t (*const[4])[2],
                                   int32_t, const uint32_t[4], int32_t[4]);
+template void renderFullFrames<8>(Voice* const[8], const RateTables&, const int16_t* const[8], int32_t (*const[8])[2],
+                                  int32_t, const uint32_t[8], int32_t[8]);

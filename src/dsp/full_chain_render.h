@@ -25,6 +25,15 @@ struct ControlFrames {
     int32_t panPosition[kStretch];
 };
 
+// The rows of a voice's control frames that its output stage reads.
+struct OutputControls {
+    const int32_t* cutoffCoefficient;
+    const int32_t* amplitude;
+    const int32_t* panPosition;
+
+    static OutputControls of(const ControlFrames& c) { return {c.cutoffCoefficient, c.amplitude, c.panPosition}; }
+};
+
 // The fields of a voice's filter, shaper and shaper filter, copied into locals for a stretch of frames so that
 // the compiler need not assume that the output writes change them.
 struct SignalStages {
@@ -69,7 +78,7 @@ constexpr StagePlan kLowShapedBand{kFilterLow, 0, 1, 3};
 
 // The filter, shaper and shaper filter stages of frames from..to of kCount voices side by side, in place.
 template <StagePlan kPlan, int kCount>
-inline void renderSignalStages(Voice* const voices[kCount], const ControlFrames* controls, int32_t (*signal)[kStretch],
+inline void renderSignalStages(Voice* const voices[kCount], const OutputControls* controls, int32_t (*signal)[kStretch],
                                int32_t from, int32_t to) {
     SignalStages stages[kCount];
     for (int n = 0; n < kCount; ++n) stages[n].load(*voices[n]);
@@ -199,11 +208,18 @@ struct LanePlan {
 };
 constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
 
+// The filter, shaper and shaper filter of eight voices in AVX2 lanes (dsp/eight_lane_stages.cpp): whether the
+// processor has them and the voices share their stages' modes, and the stages of frames from..to of eight voices
+// that fit, in place. The lanes are those of the four-lane render, twice as many.
+bool fitEightLanes(Voice* const voices[8]);
+void renderEightSignalLanes(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
+                            int32_t from, int32_t to);
+
 // The stages of frames from..to of four voices in lanes, in place. Each frame's filter runs beside the previous
 // frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps only work that lies
 // close together in the program.
 template <int kPlanIndex>
-[[gnu::flatten]] void renderSignalLanes(Voice* const voices[4], const ControlFrames* controls,
+[[gnu::flatten]] void renderSignalLanes(Voice* const voices[4], const OutputControls* controls,
                                         int32_t (*signal)[kStretch], int32_t from, int32_t to) {
     constexpr LanePlan kPlan = LanePlan::at(kPlanIndex);
     if (from >= to) return;
@@ -248,7 +264,7 @@ inline constexpr auto kSignalLaneRenderers = signalLaneRenderers(std::make_index
 
 // The amplitude and pan stages of one voice's frames from..to.
 // Twin of its lanes: voice_render::panAt, bound by FullChainOutputs.MatchTheFrameByFrameStages.
-inline void renderPannedFrames(const ControlFrames& c, const int32_t* signal, bool centre, int32_t (*output)[2],
+inline void renderPannedFrames(const OutputControls& c, const int32_t* signal, bool centre, int32_t (*output)[2],
                                int32_t from, int32_t to) {
     using namespace lanes;
     auto load = [](const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -283,12 +299,11 @@ inline void renderPannedFrames(const ControlFrames& c, const int32_t* signal, bo
     }
 }
 
-// The filter, shaper, amplitude and pan stages of frames from..to of kCount voices, whose control frames and
-// signals lie side by side; the signals are overwritten.
+// The filter, shaper and shaper filter stages of frames from..to of kCount voices, in place, by the fastest
+// render that fits them.
 template <int kCount>
-[[gnu::noinline]] void renderOutputs(Voice* const voices[kCount], const ControlFrames* controls,
-                                     int32_t (*signal)[kStretch], int32_t (*const output[kCount])[2], int32_t from,
-                                     int32_t to) {
+inline void renderSignalStagesOf(Voice* const voices[kCount], const OutputControls* controls,
+                                 int32_t (*signal)[kStretch], int32_t from, int32_t to) {
     // A filter alone is one long chain of dependencies per voice, which the lanes would join into one: the voices
     // side by side in registers overlap better.
     int filterOnly = voices[0]->filterMode;
@@ -312,6 +327,25 @@ template <int kCount>
         if (planned) renderSignalStages<kLowShapedBand, kCount>(voices, controls, signal, from, to);
         else renderSignalStages<kAnyStages, kCount>(voices, controls, signal, from, to);
     }
+}
+
+// The filter, shaper, amplitude and pan stages of frames from..to of kCount voices, whose control frames and
+// signals lie side by side; the signals are overwritten. Eight voices take the eight lanes where they fit them,
+// else go as two fours.
+template <int kCount>
+[[gnu::noinline]] void renderOutputs(Voice* const voices[kCount], const OutputControls* controls,
+                                     int32_t (*signal)[kStretch], int32_t (*const output[kCount])[2], int32_t from,
+                                     int32_t to) {
+    if constexpr (kCount == 8) {
+        if (!fitEightLanes(voices)) {
+            renderOutputs<4>(voices, controls, signal, output, from, to);
+            renderOutputs<4>(voices + 4, controls + 4, signal + 4, output + 4, from, to);
+            return;
+        }
+        renderEightSignalLanes(voices, controls, signal, from, to);
+    } else {
+        renderSignalStagesOf<kCount>(voices, controls, signal, from, to);
+    }
     for (int n = 0; n < kCount; ++n)
         renderPannedFrames(controls[n], signal[n], voice_render::pansCentre(*voices[n]), output[n], from, to);
 }
@@ -323,7 +357,7 @@ template <int kCount>
 // signal, so they can run ahead and find where the voice falls silent; each stage keeping its own order gives the
 // frames a frame-by-frame render gives. No glide of a parameter may be pending, since it changes the voice within
 // the frame loop. rendered[n] says how many frames voice n sounded; frames is at most a stretch.
-// The voices share their waveforms.
+// The voices share their waveforms. Eight voices take the output stage's eight lanes together where they fit them.
 template <int kCount>
 void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
                       int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],
@@ -332,3 +366,5 @@ extern template void renderFullFrames<2>(Voice* const[2], const RateTables&, con
                                          int32_t (*const[2])[2], int32_t, const uint32_t[2], int32_t[2]);
 extern template void renderFullFrames<4>(Voice* const[4], const RateTables&, const int16_t* const[4],
                                          int32_t (*const[4])[2], int32_t, const uint32_t[4], int32_t[4]);
+extern template void renderFullFrames<8>(Voice* const[8], const RateTables&, const int16_t* const[8],
+                                         int32_t (*const[8])[2], int32_t, const uint32_t[8], int32_t[8]);

@@ -198,21 +198,29 @@ void SynthEngine::renderVoiceGroups(Voice* const voices[], int groupCount, float
         for (int g = 0; g < groupCount; ++g) {
             const int first = g * kGroup;
             if (allSounding(g) && index[g] >= 0) {
-                // Two groups of full chains go together, which fills the output stage's lanes; only that stage
-                // gains from it, so with a glide pending they go apart.
-                const bool paired = !plain[g] && g + 1 < groupCount && index[g + 1] == index[g] && !plain[g + 1] &&
-                                    allSounding(g + 1) && !anySmoothing(voices + first, 2 * kGroup);
-                const int together = paired ? 2 * kGroup : kGroup;
-                uint32_t ticked[2 * kGroup];
+                // Groups of full chains go together, two or four, which fills the output stage's lanes; only that
+                // stage gains from it, so with a glide pending they go apart.
+                auto fullChainsTogether = [&](int groups) {
+                    if (g + groups > groupCount || anySmoothing(voices + first, groups * kGroup)) return false;
+                    for (int k = g; k < g + groups; ++k)
+                        if (plain[k] || index[k] != index[g] || !allSounding(k)) return false;
+                    return true;
+                };
+                const int groups = fullChainsTogether(4) ? 4 : fullChainsTogether(2) ? 2 : 1;
+                const int together = groups * kGroup;
+                uint32_t ticked[4 * kGroup];
                 for (int n = 0; n < together; ++n) ticked[n] = tickedModulators(*voices[first + n]);
-                if (paired)
+                if (groups == 4)
+                    renderFullFrames<4 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
+                                                 ticked, rendered + first);
+                else if (groups == 2)
                     renderFullFrames<2 * kGroup>(voices + first, rateTables, noise + first, output + first, count,
                                                  ticked, rendered + first);
                 else
                     (plain[g] ? &renderPlainGroup : &renderFullGroup)(voices + first, rateTables, noise + first,
                                                                       output + first, count, ticked, rendered + first);
                 for (int n = 0; n < together; ++n) skipUnreadTicks(*voices[first + n], ticked[n], rendered[first + n]);
-                if (paired) ++g;
+                g += groups - 1;
             } else {
                 for (int n = first; n < first + kGroup; ++n)
                     if (sounding[n])

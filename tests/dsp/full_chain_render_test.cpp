@@ -12,7 +12,7 @@ namespace {
 
 // The output stage of voices side by side against the frame-by-frame stages of copies of them.
 struct OutputStageFixture {
-    static constexpr int kVoices = 4;
+    static constexpr int kVoices = 8;
     std::mt19937 random{11};
     std::unique_ptr<Voice[]> voices{new Voice[kVoices]}, reference{new Voice[kVoices]};
     full_chain::ControlFrames controls[kVoices];
@@ -93,7 +93,9 @@ struct OutputStageFixture {
         Voice* pointers[kCount];
         int32_t(*outputs[kCount])[2];
         for (int n = 0; n < kCount; ++n) pointers[n] = &voices[n], outputs[n] = output[n];
-        full_chain::renderOutputs<kCount>(pointers, controls, signal, outputs, from, to);
+        full_chain::OutputControls views[kCount];
+        for (int n = 0; n < kCount; ++n) views[n] = full_chain::OutputControls::of(controls[n]);
+        full_chain::renderOutputs<kCount>(pointers, views, signal, outputs, from, to);
         for (int n = 0; n < kCount; ++n) {
             for (int32_t i = from; i < to; ++i)
                 for (int side = 0; side < 2; ++side)
@@ -141,8 +143,11 @@ struct OutputStageFixture {
 TEST(FullChainOutputs, MatchTheFrameByFrameStages) {
     OutputStageFixture f;
     for (int round = 0; round < 40; ++round) {
-        // Four voices that share their modes go through the lanes, or side by side for a filter alone.
+        // Four voices that share their modes go through the lanes, or side by side for a filter alone; eight
+        // through the eight lanes where the processor has them, else as two fours.
         using Chains = OutputStageFixture::Chains;
+        f.run<8>(Chains::shared, "eight voices of shared modes");
+        f.run<8>(Chains::any, "eight voices of any chains");
         f.run<4>(Chains::shared, "four voices of shared modes");
         f.run<2>(Chains::shared, "two voices of shared modes");
         f.run<4>(Chains::heavy, "four voices of the planned chain");
