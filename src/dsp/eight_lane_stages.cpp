@@ -148,8 +148,9 @@ constexpr auto kLaneRenderers = laneRenderers(std::make_index_sequence<kLanePlan
 }  // namespace
 
 bool fitEightLanes(Voice* const voices[8]) {
-    if (!__builtin_cpu_supports("avx2")) return false;
     const Voice& first = *voices[0];
+    // Where no stage runs, the lanes would gain nothing.
+    if (!__builtin_cpu_supports("avx2") || LanePlan::indexOf(first) == LanePlan::kNoStage) return false;
     for (int n = 1; n < 8; ++n) {
         const Voice& v = *voices[n];
         if (v.filterMode != first.filterMode || v.shaperMode != first.shaperMode ||
@@ -161,9 +162,7 @@ bool fitEightLanes(Voice* const voices[8]) {
 
 void renderEightSignalLanes(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
                             int32_t from, int32_t to) {
-    // Nothing to do where no stage runs.
-    const int plan = LanePlan::indexOf(*voices[0]);
-    if (plan != LanePlan::kNoStage) kLaneRenderers[plan](voices, controls, signal, from, to);
+    kLaneRenderers[LanePlan::indexOf(*voices[0])](voices, controls, signal, from, to);
 }
 
 }  // namespace full_chain

@@ -209,8 +209,8 @@ struct LanePlan {
 constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
 
 // The filter, shaper and shaper filter of eight voices in AVX2 lanes (dsp/eight_lane_stages.cpp): whether the
-// processor has them and the voices share their stages' modes, and the stages of frames from..to of eight voices
-// that fit, in place. The lanes are those of the four-lane render, twice as many.
+// processor has them and the voices share their stages' modes, with a stage to run, and the stages of frames from..to
+// of eight voices that fit, in place. The lanes are those of the four-lane render, twice as many.
 bool fitEightLanes(Voice* const voices[8]);
 void renderEightSignalLanes(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
                             int32_t from, int32_t to);
