@@ -21,41 +21,41 @@ struct SourceFrames {
 };
 
 // A voice's control sources over a stretch: the modulators it peeks, straight into their rows, and the envelope
-// that sets the amplitude, if envelopes are all it ticks, with the other envelope as its companion if that one
-// ticks too. Each envelope reads nothing but itself, so each can tick its stretch alone. The rows of sources that
-// then stay as they are are filled at the start.
+// that sets the amplitude, if one does, a stretch at a time. The frames it sounds then known, the other envelope,
+// if it ticks too, and the modulators not peeked tick their stretches over those frames: each source reads nothing
+// but itself and the frames' noise. The rows of sources that stay as they are are filled at the start.
 struct SourceTicks {
-    uint32_t peeked;
+    uint32_t peeked, stepped;
     Envelope* sole;
     Envelope* companion;
 
     void start(Voice& v, uint32_t ticked, int32_t wanted, SourceFrames& f) {
+        using namespace routing;
         int32_t* const outputs[2] = {f.modulatorA, f.modulatorB};
         peeked = peekModulators(v, ticked, wanted, outputs);
-        sole = soleTickingEnvelope(v, ticked & ~peeked);
+        const uint32_t r = v.routing;
+        const bool fromA = r & bit(kAmplitude, kEnvelopeA);
+        sole = !v.active || !(fromA || (r & bit(kAmplitude, kEnvelopeB))) ? nullptr : fromA ? &v.envA : &v.envB;
         companion = nullptr;
-        if (!sole) {
-            sole = amplitudeEnvelopeBeside(v, ticked & ~peeked);
-            if (sole) companion = sole == &v.envA ? &v.envB : &v.envA;
-        }
+        stepped = kTickNoModulator;
         if (!sole) return;
+        Envelope& other = fromA ? v.envB : v.envA;
+        if (other.active && (r & sourceBits(fromA ? kEnvelopeB : kEnvelopeA))) companion = &other;
+        stepped = ticked & ~peeked;
         const SourceValues held = sourcesOf(v);
         auto fill = [wanted](int32_t* row, int32_t value) {
             for (int32_t i = 0; i < wanted; ++i) row[i] = value;
         };
         if (sole != &v.envA && companion != &v.envA) fill(f.envelopeA, held.envelopeA);
         if (sole != &v.envB && companion != &v.envB) fill(f.envelopeB, held.envelopeB);
-        if (!(peeked & kTickModulatorA)) fill(f.modulatorA, held.modulatorA);
-        if (!(peeked & kTickModulatorB)) fill(f.modulatorB, held.modulatorB);
+        if (!((peeked | stepped) & kTickModulatorA)) fill(f.modulatorA, held.modulatorA);
+        if (!((peeked | stepped) & kTickModulatorB)) fill(f.modulatorB, held.modulatorB);
     }
 
-    // The envelope that sets the amplitude of a voice that ticks it, the other envelope and nothing else.
-    static Envelope* amplitudeEnvelopeBeside(Voice& v, uint32_t tickedModulators) {
-        using namespace routing;
-        const uint32_t r = v.routing;
-        const bool fromA = r & bit(kAmplitude, kEnvelopeA);
-        if (!v.active || !(fromA || (r & bit(kAmplitude, kEnvelopeB))) || tickedModulators) return nullptr;
-        return fromA ? &v.envA : &v.envB;
+    // The modulators stepped over the frames the voice sounded.
+    void stepModulators(Voice& v, const int16_t* noise, int32_t count, SourceFrames& f) const {
+        if (stepped & kTickModulatorA) v.modA.tickStretch(noise, f.modulatorA, count);
+        if (stepped & kTickModulatorB) v.modB.tickStretch(noise, f.modulatorB, count);
     }
 
     // Where a companion's ticks go; once it finishes its row holds its level.
@@ -132,6 +132,7 @@ template <int kCount>
         tickCompanions(n, made, paired ? 2 : 1);
         n += paired;
     }
+    for (n = 0; n < kCount; ++n) ticks[n].stepModulators(*voices[n], noise[n], counts[n], sources[n]);
     for (n = 0; n < kCount; ++n) ticks[n].finish(*voices[n], noise[n], counts[n], wanted);
 }
 

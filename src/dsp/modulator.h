@@ -86,6 +86,18 @@ struct Modulator {
         if (delayCount != 0) fadeIn();
     }
 
+    // count ticks, each reading the noise value of its own frame, their outputs into outputs; the modulator is left
+    // where the ticks one by one leave it.
+    void tickStretch(const int16_t* noiseValues, int32_t* outputs, int32_t count) {
+        const int16_t* const source = noise;
+        for (int32_t k = 0; k < count; ++k) {
+            noise = noiseValues + k;
+            tick();
+            outputs[k] = output;
+        }
+        noise = source;
+    }
+
     // Whether ticks whose outputs nothing reads can be skipped: the shapes that are a function of the phase
     // alone, with no fade running.
     bool canSkipTicks() const {

@@ -182,3 +182,45 @@ TEST(Modulator, SpeedBeyondThePhaseStepHoldsAtTheTop) {
     m.setKeyScale(1.0f);
     EXPECT_EQ(m.increment, 2930000);
 }
+
+// A stretch of ticks that reads each frame's noise gives what ticks one by one give with the frame's noise behind
+// the modulator's pointer, for the shapes that read the noise and for a fade in progress.
+TEST(Modulator, StretchOfTicksMatchesTicksOneByOne) {
+    std::mt19937 random(29);
+    constexpr int32_t kTicks = 500;
+    int16_t noiseValues[kTicks];
+    for (int16_t& value : noiseValues) value = static_cast<int16_t>(random());
+    const struct {
+        int8_t shape;
+        int polarity;
+        uint32_t delay;
+        int32_t increment;
+    } rows[] = {
+        {kModNoise, 0, 0, 0x00100000},      {kModNoise, 1, 3000, 0x7FFFFFFF},  {kModStaircase, 0, 0, 0x01000001},
+        {kModStaircase, -1, 0, 0x50000000}, {kModRandom, 0, 800, 0x00800000},  {kModRandom, 1, 0, -0x03000000},
+        {kModSine, 0, 400, 0x00C00000},     {kModPulse, -1, 2000, 0x00A00000},
+    };
+    for (const auto& row : rows) {
+        int16_t frameNoise = 0;
+        Modulator m = makeModulator(row.shape, 100, row.polarity);
+        m.noise = &frameNoise;
+        m.increment = row.increment;
+        m.baseIncrement = row.increment;
+        m.setDelay(row.delay);
+        m.retrigger();
+        Modulator ticked = m;
+        int32_t outputs[kTicks];
+        m.tickStretch(noiseValues, outputs, kTicks);
+        for (int32_t k = 0; k < kTicks; ++k) {
+            frameNoise = noiseValues[k];
+            ticked.tick();
+            ASSERT_EQ(outputs[k], ticked.output) << "shape " << int{row.shape} << " tick " << k;
+        }
+        EXPECT_EQ(m.noise, &frameNoise);
+        EXPECT_EQ(m.phase, ticked.phase);
+        EXPECT_EQ(m.randomState, ticked.randomState);
+        EXPECT_EQ(m.randomBase, ticked.randomBase);
+        EXPECT_EQ(m.fadeLevel, ticked.fadeLevel);
+        EXPECT_EQ(m.delayCount, ticked.delayCount);
+    }
+}
