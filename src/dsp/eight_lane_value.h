@@ -48,10 +48,10 @@ inline EightLaneValue operator+(int32_t a, EightLaneValue b) { return eightLanes
 inline EightLaneValue operator-(int32_t a, EightLaneValue b) { return eightLanesOf(a) - b; }
 inline EightLaneValue& operator+=(EightLaneValue& a, EightLaneValue b) { return a = a + b; }
 
-// Small shifts as additions, as LaneValue takes them.
+// A shift by 1 as an addition. Longer ones stay shifts, unlike LaneValue's: the eight lanes' chains are long enough
+// that one instruction fewer in them counts for more than the shifter's throughput.
 inline EightLaneValue operator<<(EightLaneValue a, int n) {
     if (n == 1) return a + a;
-    if (n == 2) return (a + a) + (a + a);
     return eight_lanes::each(a, [n](__m256i x) { return _mm256_slli_epi32(x, n); });
 }
 inline EightLaneValue operator>>(EightLaneValue a, int n) {
