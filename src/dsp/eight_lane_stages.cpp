@@ -1,7 +1,7 @@
 #include "dsp/full_chain_render.h"
 
-// Built with AVX2 where the build allows it, and run only where the processor has it; elsewhere the eight voices go
-// as two fours.
+// The output stage of eight voices in AVX2 lanes. Built with AVX2 where the build allows it, and run only where the
+// processor has it; elsewhere the eight voices go as two fours.
 #ifdef __AVX2__
 
 #include "dsp/eight_lane_value.h"
@@ -138,6 +138,43 @@ template <int kPlanIndex>
     st.store(voices);
 }
 
+// The amplitude and pan stages of one voice's frames from..to, eight frames at a time; each frame as
+// renderPannedFrames takes it.
+[[gnu::flatten]] void renderPannedFramesByEight(const OutputControls& c, const int32_t* signal, bool centre,
+                                                int32_t (*output)[2], int32_t from, int32_t to) {
+    auto load = [](const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    auto splat = [](int32_t x) { return _mm256_set1_epi32(x); };
+    // The signed multiply takes the even lanes; the odd ones go to even places for a second one.
+    auto mulQ31 = [](__m256i a, __m256i b) {
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(a, b), 32);
+        const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
+        const __m256i high = _mm256_blend_epi32(even, odd, 0xAA);
+        return _mm256_add_epi32(high, high);
+    };
+    auto gain = [&](__m256i full, __m256i zero, __m256i distance) {
+        const __m256i scaled = _mm256_andnot_si256(_mm256_or_si256(full, zero), _mm256_slli_epi32(distance, 15));
+        return _mm256_or_si256(scaled, _mm256_and_si256(full, splat(0x3FFFFFFF)));
+    };
+    int32_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        const __m256i y = mulQ31(load(signal + i), load(c.amplitude + i));
+        __m256i first = y, second = y;
+        if (!centre) {
+            const __m256i p = load(c.panPosition + i);
+            const __m256i left = gain(_mm256_cmpgt_epi32(splat(0x8000), p), _mm256_cmpgt_epi32(p, splat(0xFFFE)),
+                                      _mm256_sub_epi32(splat(0xFFFF), p));
+            const __m256i right = gain(_mm256_cmpgt_epi32(p, splat(0x7FFF)), _mm256_cmpgt_epi32(splat(1), p), p);
+            first = mulQ31(_mm256_add_epi32(y, y), left);
+            second = mulQ31(_mm256_add_epi32(y, y), right);
+        }
+        // Pairs of sides within each half, then the halves in frame order.
+        const __m256i low = _mm256_unpacklo_epi32(first, second), high = _mm256_unpackhi_epi32(first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i + 4), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    renderPannedFrames(c, signal, centre, output, i, to);
+}
+
 template <std::size_t... kPlans>
 constexpr auto laneRenderers(std::index_sequence<kPlans...>) {
     return std::array{&renderLanes<static_cast<int>(kPlans)>...};
@@ -160,9 +197,11 @@ bool fitEightLanes(Voice* const voices[8]) {
     return true;
 }
 
-void renderEightSignalLanes(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
-                            int32_t from, int32_t to) {
+void renderEightOutputs(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
+                        int32_t (*const output[8])[2], int32_t from, int32_t to) {
     kLaneRenderers[LanePlan::indexOf(*voices[0])](voices, controls, signal, from, to);
+    for (int n = 0; n < 8; ++n)
+        renderPannedFramesByEight(controls[n], signal[n], voice_render::pansCentre(*voices[n]), output[n], from, to);
 }
 
 }  // namespace full_chain
@@ -172,7 +211,8 @@ void renderEightSignalLanes(Voice* const voices[8], const OutputControls* contro
 namespace full_chain {
 
 bool fitEightLanes(Voice* const[8]) { return false; }
-void renderEightSignalLanes(Voice* const[8], const OutputControls*, int32_t (*)[kStretch], int32_t, int32_t) {}
+void renderEightOutputs(Voice* const[8], const OutputControls*, int32_t (*)[kStretch], int32_t (*const[8])[2], int32_t,
+                        int32_t) {}
 
 }  // namespace full_chain
 

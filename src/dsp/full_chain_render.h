@@ -208,12 +208,13 @@ struct LanePlan {
 };
 constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
 
-// The filter, shaper and shaper filter of eight voices in AVX2 lanes (dsp/eight_lane_stages.cpp): whether the
-// processor has them and the voices share their stages' modes, with a stage to run, and the stages of frames from..to
-// of eight voices that fit, in place. The lanes are those of the four-lane render, twice as many.
+// The output stage of eight voices in AVX2 lanes (dsp/eight_lane_stages.cpp): whether the processor has them and
+// the voices share their stages' modes, with a stage to run; and the filter, shaper, amplitude and pan stages of
+// frames from..to of eight voices that fit. The filter, shaper and shaper filter take the lanes of the four-lane
+// render, twice as many; amplitude and pan go voice by voice, eight frames at a time.
 bool fitEightLanes(Voice* const voices[8]);
-void renderEightSignalLanes(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
-                            int32_t from, int32_t to);
+void renderEightOutputs(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
+                        int32_t (*const output[8])[2], int32_t from, int32_t to);
 
 // The stages of frames from..to of four voices in lanes, in place. Each frame's filter runs beside the previous
 // frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps only work that lies
@@ -342,12 +343,12 @@ template <int kCount>
             renderOutputs<4>(voices + 4, controls + 4, signal + 4, output + 4, from, to);
             return;
         }
-        renderEightSignalLanes(voices, controls, signal, from, to);
+        renderEightOutputs(voices, controls, signal, output, from, to);
     } else {
         renderSignalStagesOf<kCount>(voices, controls, signal, from, to);
+        for (int n = 0; n < kCount; ++n)
+            renderPannedFrames(controls[n], signal[n], voice_render::pansCentre(*voices[n]), output[n], from, to);
     }
-    for (int n = 0; n < kCount; ++n)
-        renderPannedFrames(controls[n], signal[n], voice_render::pansCentre(*voices[n]), output[n], from, to);
 }
 
 }  // namespace full_chain
