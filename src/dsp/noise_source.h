@@ -13,24 +13,23 @@ struct NoiseSource {
 
     void step() { fill(&output, 1); }
 
-    // The next count outputs. Out of line, the loop has every register to itself, which the 32-bit build needs to
-    // keep most of the words out of the stack.
+    // The next count outputs, two steps a turn. Out of line, the loop has every register to itself, which the
+    // 32-bit build needs to keep most of the words out of the stack.
     [[gnu::noinline]] void fill(int16_t* values, int32_t count) {
         if (count <= 0) return;
         Words words{s[1], s[2], s[3], s[4], s[5], s[6]};
-        // The next step's index is 2 + odd + 2 * flip; its two bits are branched on directly.
-        bool odd = s[index] & 1, flip = (s[index] ^ s[index + 1]) & 2;
-        uint32_t high;
-        for (int16_t* const last = values + count - 1; values != last; ++values) {
-            const uint32_t middle = words.step(odd, flip, high);
-            *values = static_cast<int16_t>(middle);
-            odd = middle & 1, flip = (middle ^ high) & 2;
+        // The middle and high words of the step before choose the next one.
+        uint32_t middle = s[index], high = s[index + 1];
+        for (int32_t pairs = (count - 1) / 2; pairs > 0; --pairs, values += 2) {
+            values[0] = static_cast<int16_t>(words.step(middle, high));
+            values[1] = static_cast<int16_t>(words.step(middle, high));
         }
-        *values = static_cast<int16_t>(words.step(odd, flip, high));
+        if ((count - 1) % 2) *values++ = static_cast<int16_t>(words.step(middle, high));
+        index = static_cast<uint8_t>(indexAfter(middle, high));
+        *values = static_cast<int16_t>(words.step(middle, high));
         s[1] = static_cast<uint16_t>(words.w1), s[2] = static_cast<uint16_t>(words.w2);
         s[3] = static_cast<uint16_t>(words.w3), s[4] = static_cast<uint16_t>(words.w4);
         s[5] = static_cast<uint16_t>(words.w5), s[6] = static_cast<uint16_t>(words.w6);
-        index = static_cast<uint8_t>(2 + odd + 2 * flip);
         output = *values;
     }
 
@@ -41,23 +40,28 @@ private:
     struct Words {
         uint32_t w1, w2, w3, w4, w5, w6;
 
-        // The step at index k = 2 + odd + 2 * flip: returns the new word k and sets high to word k + 1.
-        [[gnu::always_inline]] uint32_t step(bool odd, bool flip, uint32_t& high) {
-            if (odd) {
-                if (flip) return stepWords(w4, w5, w6, high);
-                return stepWords(w2, w3, w4, high);
+        // The step after the one that left middle and high, branching on the two bits of its index; leaves its
+        // own middle and high there and returns the middle.
+        [[gnu::always_inline]] uint32_t step(uint32_t& middle, uint32_t& high) {
+            if (middle & 1) {
+                if ((middle ^ high) & 2) return stepWords(w4, w5, w6, middle, high);
+                return stepWords(w2, w3, w4, middle, high);
             }
-            if (flip) return stepWords(w3, w4, w5, high);
-            return stepWords(w1, w2, w3, high);
+            if ((middle ^ high) & 2) return stepWords(w3, w4, w5, middle, high);
+            return stepWords(w1, w2, w3, middle, high);
         }
     };
 
-    // Words k - 1, k and k + 1 for the chosen k; returns the new word k.
-    static uint32_t stepWords(uint32_t& low, uint32_t& middle, uint32_t& high, uint32_t& newHigh) {
+    // Chosen by the low bytes of the word at the index and the one after it: 2, 3, 4 or 5.
+    static int indexAfter(uint32_t middle, uint32_t high) { return 2 + (middle & 1) + ((middle ^ high) & 2); }
+
+    // Words k - 1, k and k + 1 for the chosen k; returns the new word k, which with word k + 1 it also leaves in
+    // newMiddle and newHigh.
+    static uint32_t stepWords(uint32_t& low, uint32_t& middle, uint32_t& high, uint32_t& newMiddle, uint32_t& newHigh) {
         high = high + (low ^ 0x7583);
         low = low - (high ^ 0xFC8E);
         middle = (middle ^ 5) - high;
-        newHigh = high;
+        newMiddle = middle, newHigh = high;
         return middle;
     }
 };
