@@ -1,5 +1,6 @@
 #include "dsp/full_chain_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -144,9 +145,12 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
     using namespace voice_render;
     using control_lanes::fillRow;
     const control_lanes::SourceRows rows{sources.envelopeA, sources.envelopeB, sources.modulatorA, sources.modulatorB};
-    fillRow(
-        c.noise, count, [&](int32_t i) { return control_lanes::noiseSignal(v, noise + i); },
-        [&](int32_t i) { return noiseSignal(v, noise[i]); });
+    // Without noise every product by its level is 0.
+    if (v.noiseLevel == 0) std::fill_n(c.noise, count, 0);
+    else
+        fillRow(
+            c.noise, count, [&](int32_t i) { return control_lanes::noiseSignal(v, noise + i); },
+            [&](int32_t i) { return noiseSignal(v, noise[i]); });
     const uint32_t r = v.routing;
     // With nothing routed to it and no glide, a quantity holds for the stretch: it is worked out once.
     bool steadyPitch = false;
