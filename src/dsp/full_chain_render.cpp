@@ -208,6 +208,13 @@ void renderControls(Voice& v, const RateTables& tables, const int16_t* noise, in
     for (int32_t i = 0; i < count; ++i) c.pulseWidthB[i] = widthB;
     if (v.filterMode != kFilterNone)
         routedTo(r, kCutoff, [&](auto reach) {
+            using Reach = decltype(reach);
+            if constexpr (!Reach::envelopes && !Reach::modulators) {
+                if (!v.glideOn) {
+                    std::fill_n(c.cutoffCoefficient, count, tables.cutoffCoefficient[cutoffTableIndex(keyedCutoff(v))]);
+                    return;
+                }
+            }
             int32_t* const modulation = c.cutoffCoefficient;
             fillRow(
                 modulation, count, [&](int32_t i) { return control_lanes::cutoffModulation(v, rows, i, reach); },
