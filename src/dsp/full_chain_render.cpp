@@ -267,6 +267,11 @@ void renderOscillatorA(Voice& v, const int16_t* noise, const ControlFrames& c, l
         if (to > from) v.oscA.pulseWidth = c.pulseWidthA[to - 1];
         return;
     }
+    if (kWave == kWaveTriangle || kWave == kWaveSine) {
+        v.oscA.renderIntegratorTimes<kWave>(c.incrementA + from, c.pulseWidthA + from, nullptr, v.levelA, a, wrapped,
+                                            to - from);
+        return;
+    }
     for (int32_t i = from; i < to; ++i) {
         v.oscA.increment = c.incrementA[i];
         v.oscA.pulseWidth = c.pulseWidthA[i];
@@ -288,6 +293,11 @@ void renderOscillatorB(Voice& v, const int16_t* noise, const ControlFrames& c, c
     if (kWave == kWaveRamp) {
         v.oscB.renderRampTimes(c.incrementB + from, synced ? wrappedA : nullptr, gain, b, nullptr, to - from);
         if (to > from) v.oscB.pulseWidth = c.pulseWidthB[to - 1];
+        return;
+    }
+    if (kWave == kWaveTriangle || kWave == kWaveSine) {
+        v.oscB.renderIntegratorTimes<kWave>(c.incrementB + from, c.pulseWidthB + from, synced ? wrappedA : nullptr,
+                                            gain, b, nullptr, to - from);
         return;
     }
     for (int32_t i = from; i < to; ++i) {

@@ -251,6 +251,51 @@ struct Oscillator {
         if (count > 0) increment = increments[count - 1];
     }
 
+    // count samples of the triangle or sine (kWave) times gain, the increment and width of each given, as
+    // tick<kWave> gives them: each product rounded to Product, as renderRampTimes does; syncs and wrappedAfter as
+    // there. Samples without a wrap, a sync or the rising edge keep the state in locals, so that the integrator's
+    // chain of steps runs in registers; every other sample takes the full tick.
+    template <int kWave, typename Product>
+    void renderIntegratorTimes(const float* increments, const float* widths, const bool* syncs, float gain,
+                               Product* out, bool* wrappedAfter, int32_t count) {
+        const bool* const source = syncSource;
+        float p = phase, e = edge, level = integrator;
+        int32_t waiting = pending, position = queuePos;
+        bool wrap = wrapped;
+        for (int32_t i = 0; i < count; ++i) {
+            const float step = increments[i], next = p + step;
+            if (step <= kMaxIncrement && next <= 1 && !(syncs && syncs[i]) && (next <= 0.5f || e >= 1)) {
+                p = next;
+                wrap = false;
+                if (next <= 0.5f) e = -1;
+                float correction = 0;
+                if (waiting > 0) {
+                    correction = queue[position];
+                    position = position + 1 == queueLength ? 0 : position + 1;
+                    --waiting;
+                }
+                float stepped;
+                if (!integratorStepInDouble(e, correction, level, step, stepped))
+                    stepped = integratorStep(e, correction, level, step);
+                level = stepped;
+                const long double shaped = kWave == kWaveSine ? sineOf(level) : 4 * static_cast<long double>(level);
+                out[i] = static_cast<Product>(shaped * gain);
+                if (wrappedAfter) wrappedAfter[i] = false;
+                continue;
+            }
+            phase = p, edge = e, integrator = level, pending = waiting, queuePos = position, wrapped = wrap;
+            increment = step;
+            pulseWidth = widths[i];
+            syncSource = syncs ? syncs + i : nullptr;
+            out[i] = static_cast<Product>(tick<kWave>() * gain);
+            p = phase, e = edge, level = integrator, waiting = pending, position = queuePos, wrap = wrapped;
+            if (wrappedAfter) wrappedAfter[i] = wrap;
+        }
+        syncSource = source;
+        phase = p, edge = e, integrator = level, pending = waiting, queuePos = position, wrapped = wrap;
+        if (count > 0) increment = increments[count - 1], pulseWidth = widths[count - 1];
+    }
+
     // The pulse width squeezed so that each half of the cycle lasts at least one sample.
     static float squeezedPulseWidth(float step, float width) {
         return static_cast<float>((1 - 2 * static_cast<long double>(step)) * (width - 0.5L) + 0.5L);

@@ -287,12 +287,17 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
         Oscillator ramp = makeOscillator(kWaveRamp, c.increment), rampTicked = ramp;
         // Oscillator A's ramp: extended products and the flag its sync source reads, never synced itself.
         Oscillator rampA = makeOscillator(kWaveRamp, c.increment), rampATicked = rampA;
+        // The integrator's shapes likewise: a synced triangle's float products, and a sine's extended ones.
+        Oscillator triangle = makeOscillator(kWaveTriangle, c.increment), triangleTicked = triangle;
+        Oscillator sineA = makeOscillator(kWaveSine, c.increment), sineATicked = sineA;
         bool syncFlag = false;
         rampTicked.syncSource = &syncFlag;
         ramp.syncSource = &syncFlag;
-        float increments[100], widths[100], squeezedWidths[100], rampOut[100];
-        long double pulseOut[100], rampAOut[100];
-        bool wrappedAfter[100], rampAWrappedAfter[100], syncs[100];
+        triangleTicked.syncSource = &syncFlag;
+        triangle.syncSource = &syncFlag;
+        float increments[100], widths[100], squeezedWidths[100], rampOut[100], triangleOut[100];
+        long double pulseOut[100], rampAOut[100], sineAOut[100];
+        bool wrappedAfter[100], rampAWrappedAfter[100], sineAWrappedAfter[100], syncs[100];
         for (int block = 0; block < 40; ++block) {
             const int32_t count = 1 + block * 37 % 100;
             for (int32_t i = 0; i < count; ++i) {
@@ -304,9 +309,14 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
             pulse.renderPulseProducts(increments, widths, squeezedWidths, c.gain, pulseOut, wrappedAfter, count);
             ramp.renderRampTimes(increments, c.syncEvery ? syncs : nullptr, c.gain, rampOut, nullptr, count);
             rampA.renderRampTimes(increments, nullptr, c.gain, rampAOut, rampAWrappedAfter, count);
+            triangle.renderIntegratorTimes<kWaveTriangle>(increments, widths, c.syncEvery ? syncs : nullptr, c.gain,
+                                                          triangleOut, nullptr, count);
+            sineA.renderIntegratorTimes<kWaveSine>(increments, widths, nullptr, c.gain, sineAOut, sineAWrappedAfter,
+                                                   count);
             for (int32_t i = 0; i < count; ++i) {
                 pulseTicked.increment = rampTicked.increment = rampATicked.increment = increments[i];
-                pulseTicked.pulseWidth = widths[i];
+                triangleTicked.increment = sineATicked.increment = increments[i];
+                pulseTicked.pulseWidth = triangleTicked.pulseWidth = sineATicked.pulseWidth = widths[i];
                 syncFlag = syncs[i];
                 const long double pulseExpected = pulseTicked.tick<kWavePulse>() * c.gain;
                 const auto rampExpected = static_cast<float>(rampTicked.tick<kWaveRamp>() * c.gain);
@@ -316,11 +326,19 @@ TEST(Oscillator, StretchRendersMatchTheTick) {
                 const long double rampAExpected = rampATicked.tick<kWaveRamp>() * c.gain;
                 ASSERT_EQ(rampAOut[i], rampAExpected) << c.increment << " block " << block << " sample " << i;
                 ASSERT_EQ(rampAWrappedAfter[i], rampATicked.wrapped) << c.increment << " block " << block;
+                const auto triangleExpected = static_cast<float>(triangleTicked.tick<kWaveTriangle>() * c.gain);
+                ASSERT_EQ(triangleOut[i], triangleExpected) << c.increment << " block " << block << " sample " << i;
+                const long double sineExpected = sineATicked.tick<kWaveSine>() * c.gain;
+                ASSERT_EQ(sineAOut[i], sineExpected) << c.increment << " block " << block << " sample " << i;
+                ASSERT_EQ(sineAWrappedAfter[i], sineATicked.wrapped) << c.increment << " block " << block;
             }
             for (const auto& [stretch, single] :
-                 {std::pair{&pulse, &pulseTicked}, std::pair{&ramp, &rampTicked}, std::pair{&rampA, &rampATicked}}) {
+                 {std::pair{&pulse, &pulseTicked}, std::pair{&ramp, &rampTicked}, std::pair{&rampA, &rampATicked},
+                  std::pair{&triangle, &triangleTicked}, std::pair{&sineA, &sineATicked}}) {
                 ASSERT_EQ(stretch->phase, single->phase);
                 ASSERT_EQ(stretch->edge, single->edge);
+                ASSERT_EQ(stretch->integrator, single->integrator);
+                ASSERT_EQ(stretch->pulseWidth, single->pulseWidth);
                 ASSERT_EQ(stretch->pending, single->pending);
                 ASSERT_EQ(stretch->queuePos, single->queuePos);
                 ASSERT_EQ(stretch->wrapped, single->wrapped);
