@@ -415,11 +415,8 @@ private:
             queuePos = queuePos + 1 == queueLength ? 0 : queuePos + 1;
             --pending;
         }
-        float next;
-        if (!integratorStepInDouble(edge, correction, integrator, increment, next))
-            next = integratorStep(edge, correction, integrator, increment);
-        integrator = next;
-        return next;
+        integrator = integratorStep(edge, correction, integrator, increment);
+        return integrator;
     }
 
 public:
