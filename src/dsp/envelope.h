@@ -139,6 +139,43 @@ struct Envelope {
         made[1] = second.finish();
     }
 
+    // kCount active, settled envelopes side by side, so that their chains of dependencies overlap, up to count
+    // ticks or the tick that finishes one of them; tick i's level goes to rows[n][i]. Returns the ticks made: none
+    // unless every envelope is active and settled, and none when one holds its level, which needs no steps.
+    template <int kCount>
+    static int32_t tickSettledSideBySide(Envelope* const envelopes[kCount], int32_t count,
+                                         int32_t* const rows[kCount]) {
+        if (count <= 0) return 0;
+        int32_t level[kCount], stage[kCount], target[kCount], coef[kCount], handOver[kCount];
+        int32_t* row[kCount];
+        for (int n = 0; n < kCount; ++n) {
+            const Stretch s(*envelopes[n]);
+            if (!s.settled || s.finished || s.holds()) return 0;
+            level[n] = s.level, stage[n] = s.stage, target[n] = s.target, coef[n] = s.coef;
+            handOver[n] = envelopes[n]->thresholds[kDecay];
+            row[n] = rows[n];
+        }
+        int32_t i = 0;
+        bool finished = false;
+        do {
+#pragma GCC unroll 8
+            for (int n = 0; n < kCount; ++n) {
+                level[n] = stepToward(level[n], target[n], coef[n]);
+                stage[n] += stage[n] == kDecay && ((level[n] ^ handOver[n]) & kHandOverBand) == 0;
+                const bool ends = level[n] < kFinishLevel;
+                finished |= ends;
+                row[n][i] = ends ? 0 : level[n];
+            }
+        } while (++i < count && !finished);
+        for (int n = 0; n < kCount; ++n) {
+            Envelope& e = *envelopes[n];
+            e.level = level[n];
+            e.stage = stage[n];
+            if (level[n] < kFinishLevel) e.stop();
+        }
+        return i;
+    }
+
     // Counts silent frames; the count is settled at a full 2^32 frames before it would overflow.
     void idleTicks(uint32_t frames) {
         while (frames >= 0xFFFFFFFF - idleCount) {

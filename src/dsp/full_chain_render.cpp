@@ -64,9 +64,10 @@ struct SourceTicks {
         return &companion == &v.envA ? f.envelopeA : f.envelopeB;
     }
 
-    // Where a sole envelope's ticks go.
-    static auto recorder(const Voice& v, const Envelope& sole, SourceFrames& f) {
-        return [row = &sole == &v.envA ? f.envelopeA : f.envelopeB](int32_t i, int32_t level) { row[i] = level; };
+    // Where a sole envelope's ticks go, from frame `from` on.
+    static auto recorder(const Voice& v, const Envelope& sole, SourceFrames& f, int32_t from) {
+        return
+            [row = (&sole == &v.envA ? f.envelopeA : f.envelopeB) + from](int32_t i, int32_t level) { row[i] = level; };
     }
 
     // Frame by frame, for any other voice.
@@ -94,6 +95,29 @@ struct SourceTicks {
     }
 };
 
+// The envelopes of voices whose sources are all envelopes (and modulators ticked apart), side by side while they
+// are all settled, up to the tick that finishes one; returns the ticks made. Either every voice has a companion
+// or none has.
+template <int kCount>
+int32_t tickSettledEnvelopes(Voice* const voices[kCount], const SourceTicks* ticks, int32_t wanted,
+                             SourceFrames* sources) {
+    const bool companions = ticks[0].companion;
+    Envelope* envelopes[2 * kCount];
+    int32_t* rows[2 * kCount];
+    for (int n = 0; n < kCount; ++n) {
+        const Voice& v = *voices[n];
+        const SourceTicks& t = ticks[n];
+        if (!t.sole || (t.companion != nullptr) != companions) return 0;
+        envelopes[n] = t.sole;
+        rows[n] = t.sole == &v.envA ? sources[n].envelopeA : sources[n].envelopeB;
+        if (!companions) continue;
+        envelopes[kCount + n] = t.companion;
+        rows[kCount + n] = SourceTicks::companionRow(v, *t.companion, sources[n]);
+    }
+    return companions ? Envelope::tickSettledSideBySide<2 * kCount>(envelopes, wanted, rows)
+                      : Envelope::tickSettledSideBySide<kCount>(envelopes, wanted, rows);
+}
+
 // The control sources' ticks of up to wanted frames of each voice, until it falls silent: each frame's source
 // values, and the amplitudes where the gate sets them, since its level is a source of its own. counts[n] says how
 // many frames voice n sounded. Sole envelopes tick a stretch at a time, two side by side where they can.
@@ -103,28 +127,37 @@ template <int kCount>
                                    int32_t counts[kCount]) {
     SourceTicks ticks[kCount];
     for (int n = 0; n < kCount; ++n) ticks[n].start(*voices[n], ticked[n], wanted, sources[n]);
+    // Where every voice's envelopes have settled, they all tick side by side first, up to the tick that finishes
+    // one of them; from there on two at a time.
+    const int32_t together = tickSettledEnvelopes<kCount>(voices, ticks, wanted, sources);
     int n = 0;
-    for (; n + 1 < kCount && ticks[n].sole && ticks[n + 1].sole; n += 2)
-        Envelope::tickWhileActive(
-            *ticks[n].sole, *ticks[n + 1].sole, wanted, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n]),
-            SourceTicks::recorder(*voices[n + 1], *ticks[n + 1].sole, sources[n + 1]), counts + n);
+    for (; n + 1 < kCount && ticks[n].sole && ticks[n + 1].sole; n += 2) {
+        Envelope::tickWhileActive(*ticks[n].sole, *ticks[n + 1].sole, wanted - together,
+                                  SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n], together),
+                                  SourceTicks::recorder(*voices[n + 1], *ticks[n + 1].sole, sources[n + 1], together),
+                                  counts + n);
+        counts[n] += together, counts[n + 1] += together;
+    }
     for (; n < kCount; ++n)
         counts[n] =
             ticks[n].sole
-                ? ticks[n].sole->tickWhileActive(wanted, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n]))
+                ? together +
+                      ticks[n].sole->tickWhileActive(
+                          wanted - together, SourceTicks::recorder(*voices[n], *ticks[n].sole, sources[n], together))
                 : ticks[n].tickFrames(*voices[n], noise[n], wanted, ticked[n], sources[n], controls[n].amplitude);
     // The companions over the frames their voices sounded, two side by side where they can.
     auto tickCompanions = [&](int n, int32_t made[2], int k) {
         int32_t* const rows[2] = {
-            SourceTicks::companionRow(*voices[n], *ticks[n].companion, sources[n]),
-            k == 2 ? SourceTicks::companionRow(*voices[n + 1], *ticks[n + 1].companion, sources[n + 1]) : nullptr};
+            SourceTicks::companionRow(*voices[n], *ticks[n].companion, sources[n]) + together,
+            k == 2 ? SourceTicks::companionRow(*voices[n + 1], *ticks[n + 1].companion, sources[n + 1]) + together
+                   : nullptr};
         auto recordIn = [](int32_t* row) { return [row](int32_t i, int32_t level) { row[i] = level; }; };
         if (k == 2)
-            Envelope::tickWhileActive(*ticks[n].companion, *ticks[n + 1].companion, counts[n], recordIn(rows[0]),
-                                      recordIn(rows[1]), made);
-        else made[0] = ticks[n].companion->tickWhileActive(counts[n], recordIn(rows[0]));
+            Envelope::tickWhileActive(*ticks[n].companion, *ticks[n + 1].companion, counts[n] - together,
+                                      recordIn(rows[0]), recordIn(rows[1]), made);
+        else made[0] = ticks[n].companion->tickWhileActive(counts[n] - together, recordIn(rows[0]));
         for (int j = 0; j < k; ++j)
-            for (int32_t i = made[j]; i < counts[n + j]; ++i) rows[j][i] = ticks[n + j].companion->level;
+            for (int32_t i = made[j]; i < counts[n + j] - together; ++i) rows[j][i] = ticks[n + j].companion->level;
     };
     for (n = 0; n < kCount; ++n) {
         if (!ticks[n].companion) continue;

@@ -197,3 +197,47 @@ TEST(Envelope, PairOfStretchesMatchesSingleTicks) {
         }
     }
 }
+
+// Settled envelopes side by side give what each gives alone up to the tick that finishes one of them, in the
+// decay, the sustain and the release; none tick while one still attacks, holds its level or has finished.
+TEST(Envelope, SettledSideBySideMatchesSingleTicks) {
+    constexpr int kCount = 3;
+    Envelope together[kCount] = {makeEnvelope(0, 60, 100, 20), makeEnvelope(0, 90, 30, 50),
+                                 makeEnvelope(0, 30, 200, 9)};
+    Envelope single[kCount] = {together[0], together[1], together[2]};
+    for (int n = 0; n < kCount; ++n) {
+        together[n].gateOn();
+        single[n].gateOn();
+    }
+    Envelope* envelopes[kCount] = {&together[0], &together[1], &together[2]};
+    int32_t levels[kCount][97];
+    int32_t* rows[kCount] = {levels[0], levels[1], levels[2]};
+    int sideBySide = 0, finishedSideBySide = 0;
+    for (int block = 0; block < 4000 && (single[0].active || single[1].active || single[2].active); ++block) {
+        if (block == 1500)
+            for (int n = 0; n < kCount; ++n) {
+                together[n].startRelease();
+                single[n].startRelease();
+            }
+        const int32_t count = 1 + block * 13 % 97;
+        int32_t made[kCount];
+        const int32_t ticks = Envelope::tickSettledSideBySide<kCount>(envelopes, count, rows);
+        sideBySide += ticks > 0;
+        for (int n = 0; n < kCount; ++n) {
+            // Where they do not tick side by side, one at a time.
+            made[n] =
+                ticks > 0 ? ticks : together[n].tickWhileActive(count, [&](int32_t i, int32_t l) { levels[n][i] = l; });
+            finishedSideBySide += ticks > 0 && !together[n].active;
+            for (int32_t i = 0; i < made[n]; ++i) {
+                single[n].tick();
+                ASSERT_EQ(levels[n][i], single[n].level) << n << " block " << block << " tick " << i;
+            }
+            ASSERT_EQ(together[n].level, single[n].level) << n << " block " << block;
+            ASSERT_EQ(together[n].stage, single[n].stage) << n << " block " << block;
+            ASSERT_EQ(together[n].active, single[n].active) << n << " block " << block;
+        }
+    }
+    EXPECT_GT(sideBySide, 20);
+    EXPECT_EQ(finishedSideBySide, 1) << "the first to finish does so side by side";
+    EXPECT_FALSE(single[0].active || single[1].active || single[2].active);
+}
