@@ -126,64 +126,21 @@ bool ClapModule::open(const std::string& path, double sampleRate, uint32_t maxFr
         return false;
     }
     active = true;
-    events.reserve(4096);
-    inEvents.ctx = this;
-    inEvents.size = [](const clap_input_events* list) {
-        return static_cast<uint32_t>(static_cast<ClapModule*>(list->ctx)->events.size());
-    };
-    inEvents.get = [](const clap_input_events* list, uint32_t index) {
-        return reinterpret_cast<const clap_event_header*>(static_cast<ClapModule*>(list->ctx)->events[index].bytes);
-    };
-    outEvents.ctx = this;
-    outEvents.try_push = [](const clap_output_events* list, const clap_event_header* event) {
-        OutEvent out{event->type, 0, 0};
-        if (event->type == kClapEventParamValue) {
-            const auto* value = reinterpret_cast<const clap_event_param_value*>(event);
-            out.param = value->param_id;
-            out.value = value->value;
-        } else if (event->type == kClapEventParamGestureBegin || event->type == kClapEventParamGestureEnd) {
-            out.param = reinterpret_cast<const clap_event_param_gesture*>(event)->param_id;
-        }
-        static_cast<ClapModule*>(list->ctx)->sent.push_back(out);
-        return true;
-    };
     return true;
 }
 
-void ClapModule::addEvent(const void* event, uint32_t size) {
-    Slot slot{};
-    std::memcpy(slot.bytes, event, std::min<size_t>(size, sizeof slot.bytes));
-    events.push_back(slot);
-}
-
 void ClapModule::addMidi(uint32_t time, const uint8_t message[3]) {
-    clap_event_midi event{
-        {sizeof event, time, kClapCoreEventSpace, kClapEventMidi, 0}, 0, {message[0], message[1], message[2]}};
-    addEvent(&event, sizeof event);
+    events.addMidi(time, message[0], message[1], message[2]);
 }
 
-void ClapModule::addParameter(uint32_t time, clap_id id, double value) {
-    clap_event_param_value event{
-        {sizeof event, time, kClapCoreEventSpace, kClapEventParamValue, 0}, id, nullptr, -1, -1, -1, -1, value};
-    addEvent(&event, sizeof event);
-}
+void ClapModule::addParameter(uint32_t time, clap_id id, double value) { events.addParameter(time, id, value); }
 
 void ClapModule::process(uint32_t frames, float* left, float* right) {
-    float* channels[2] = {left, right};
-    clap_audio_buffer output{channels, nullptr, 2, 0, 0};
-    clap_process block{};
-    block.steady_time = steadyTime;
-    block.frames_count = frames;
-    block.audio_outputs = &output;
-    block.audio_outputs_count = 1;
-    block.in_events = &inEvents;
-    block.out_events = &outEvents;
-    instance->process(instance, &block);
+    events.process(instance, frames, left, right, steadyTime);
     steadyTime += frames;
-    events.clear();
 }
 
-std::vector<ClapModule::OutEvent> ClapModule::takeOutEvents() { return std::exchange(sent, {}); }
+std::vector<ClapModule::OutEvent> ClapModule::takeOutEvents() { return std::exchange(events.sent, {}); }
 
 void ClapModule::fireTimers() {
     const auto* timer = extension<clap_plugin_timer_support>(kClapTimerSupportId);

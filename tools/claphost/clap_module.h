@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "clap_event_queue.h"
 #include "formats/clap/abi.h"
 
 // One CLAP module loaded and its first plug-in created, initialised and activated, with this process's
@@ -32,11 +33,7 @@ public:
     void process(uint32_t frames, float* left, float* right);
 
     // What the plug-in sent back in process: parameter values and gestures, oldest first.
-    struct OutEvent {
-        uint16_t type;
-        clap_id param;
-        double value;
-    };
+    using OutEvent = ClapEventQueue::OutEvent;
     std::vector<OutEvent> takeOutEvents();
     // Calls the plug-in back on every timer it registered.
     void fireTimers();
@@ -46,7 +43,6 @@ public:
 
 private:
     static const clap_host_timer_support timerSupport;
-    void addEvent(const void* event, uint32_t size);
 
     void* library = nullptr;
     const clap_plugin_entry* entry = nullptr;
@@ -54,15 +50,8 @@ private:
     bool active = false;
     std::string reason;
     clap_host host{};
-    // Each event in a slot of its own, so that every one keeps its alignment.
-    struct Slot {
-        alignas(8) uint8_t bytes[64];
-    };
-    std::vector<Slot> events;
-    clap_input_events inEvents{};
-    clap_output_events outEvents{};
+    ClapEventQueue events;
     int64_t steadyTime = 0;
-    std::vector<OutEvent> sent;
     std::vector<clap_id> timers;
     clap_id nextTimer = 1;
 };

@@ -50,27 +50,6 @@ ClapTestHost::ClapTestHost(bool editorSpy) {
         const auto* gui = extension<clap_plugin_gui>(kClapGuiId);
         gui->create(plugin, kClapWindowApiX11, false);
     }
-    inEvents.ctx = this;
-    inEvents.size = [](const clap_input_events* list) {
-        return static_cast<uint32_t>(static_cast<ClapTestHost*>(list->ctx)->events.size());
-    };
-    inEvents.get = [](const clap_input_events* list, uint32_t index) {
-        return reinterpret_cast<const clap_event_header*>(static_cast<ClapTestHost*>(list->ctx)->events[index].data());
-    };
-    outList.ctx = this;
-    outList.try_push = [](const clap_output_events* list, const clap_event_header* event) {
-        auto& self = *static_cast<ClapTestHost*>(list->ctx);
-        OutEvent out{event->type, 0, 0};
-        if (event->type == kClapEventParamValue) {
-            const auto* value = reinterpret_cast<const clap_event_param_value*>(event);
-            out.param = value->param_id;
-            out.value = value->value;
-        } else {
-            out.param = reinterpret_cast<const clap_event_param_gesture*>(event)->param_id;
-        }
-        self.outEvents.push_back(out);
-        return true;
-    };
 }
 
 ClapTestHost::~ClapTestHost() {
@@ -78,49 +57,29 @@ ClapTestHost::~ClapTestHost() {
     spyingHost = nullptr;
 }
 
-void ClapTestHost::addEvent(const void* event, uint32_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(event);
-    events.emplace_back(bytes, bytes + size);
-}
-
 void ClapTestHost::noteOn(uint32_t time, int16_t key, double velocity, int16_t channel) {
     clap_event_note note{{sizeof note, time, kClapCoreEventSpace, kClapEventNoteOn, 0}, -1, 0, channel, key, velocity};
-    addEvent(&note, sizeof note);
+    events.add(&note, sizeof note);
 }
 
 void ClapTestHost::noteOff(uint32_t time, int16_t key, double velocity, int16_t channel) {
     clap_event_note note{{sizeof note, time, kClapCoreEventSpace, kClapEventNoteOff, 0}, -1, 0, channel, key, velocity};
-    addEvent(&note, sizeof note);
+    events.add(&note, sizeof note);
 }
 
 void ClapTestHost::choke(uint32_t time, int16_t key) {
     clap_event_note note{{sizeof note, time, kClapCoreEventSpace, kClapEventNoteChoke, 0}, -1, 0, 0, key, 0};
-    addEvent(&note, sizeof note);
+    events.add(&note, sizeof note);
 }
 
 void ClapTestHost::midi(uint32_t time, uint8_t status, uint8_t first, uint8_t second) {
-    clap_event_midi event{{sizeof event, time, kClapCoreEventSpace, kClapEventMidi, 0}, 0, {status, first, second}};
-    addEvent(&event, sizeof event);
+    events.addMidi(time, status, first, second);
 }
 
-void ClapTestHost::paramValue(uint32_t time, clap_id id, double value) {
-    clap_event_param_value event{
-        {sizeof event, time, kClapCoreEventSpace, kClapEventParamValue, 0}, id, nullptr, -1, -1, -1, -1, value};
-    addEvent(&event, sizeof event);
-}
+void ClapTestHost::paramValue(uint32_t time, clap_id id, double value) { events.addParameter(time, id, value); }
 
 void ClapTestHost::processInto(uint32_t frames, float* left, float* right) {
-    float* channels[2] = {left, right};
-    clap_audio_buffer output{channels, nullptr, 2, 0, 0};
-    clap_process block{};
-    block.steady_time = -1;
-    block.frames_count = frames;
-    block.audio_outputs = &output;
-    block.audio_outputs_count = 1;
-    block.in_events = &inEvents;
-    block.out_events = &outList;
-    plugin->process(plugin, &block);
-    events.clear();
+    events.process(plugin, frames, left, right, -1);
 }
 
 void ClapTestHost::process(uint32_t frames, std::vector<float>& left, std::vector<float>& right) {
@@ -131,10 +90,7 @@ void ClapTestHost::process(uint32_t frames, std::vector<float>& left, std::vecto
     right.insert(right.end(), blockRight.begin(), blockRight.end());
 }
 
-void ClapTestHost::flush() {
-    extension<clap_plugin_params>(kClapParamsId)->flush(plugin, &inEvents, &outList);
-    events.clear();
-}
+void ClapTestHost::flush() { events.flush(plugin, extension<clap_plugin_params>(kClapParamsId)); }
 
 std::vector<uint8_t> ClapTestHost::saveState() const {
     std::vector<uint8_t> bytes;

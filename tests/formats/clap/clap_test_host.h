@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "clap_event_queue.h"
 #include "editor/editor_controller.h"
 #include "formats/clap/abi.h"
 
@@ -38,12 +39,9 @@ public:
     void flush();
 
     // What the plug-in sent back in process or flush, and asked of the host.
-    struct OutEvent {
-        uint16_t type;
-        clap_id param;
-        double value;
-    };
-    std::vector<OutEvent> outEvents;
+    using OutEvent = ClapEventQueue::OutEvent;
+    ClapEventQueue events;
+    std::vector<OutEvent>& outEvents = events.sent;
     std::vector<uint32_t> rescans;
     int flushRequests = 0;
     int callbackRequests = 0;
@@ -56,10 +54,5 @@ public:
     bool loadState(const std::vector<uint8_t>& bytes) const;
 
 private:
-    void addEvent(const void* event, uint32_t size);
-
     clap_host host{};
-    std::vector<std::vector<uint8_t>> events;
-    clap_input_events inEvents{};
-    clap_output_events outList{};
 };
