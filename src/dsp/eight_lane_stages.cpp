@@ -184,24 +184,10 @@ constexpr auto kLaneRenderers = laneRenderers(std::make_index_sequence<kLanePlan
 
 }  // namespace
 
-bool fitEightLanes(Voice* const voices[8]) {
-    const Voice& first = *voices[0];
-    // Where no stage runs, the lanes would gain nothing.
-    if (!__builtin_cpu_supports("avx2") || LanePlan::indexOf(first) == LanePlan::kNoStage) return false;
-    for (int n = 1; n < 8; ++n) {
-        const Voice& v = *voices[n];
-        if (v.filterMode != first.filterMode || v.shaperMode != first.shaperMode ||
-            (v.shaperDepth != 0) != (first.shaperDepth != 0) || (v.shaperLimit != 0) != (first.shaperLimit != 0))
-            return false;
-    }
-    return true;
-}
-
-void renderEightOutputs(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
-                        int32_t (*const output[8])[2], int32_t from, int32_t to) {
-    kLaneRenderers[LanePlan::indexOf(*voices[0])](voices, controls, signal, from, to);
-    for (int n = 0; n < 8; ++n)
-        renderPannedFramesByEight(controls[n], signal[n], voice_render::pansCentre(*voices[n]), output[n], from, to);
+void renderEightOutputs(Voice* const voices[8], int plan, const bool centre[8], const OutputControls* controls,
+                        int32_t (*signal)[kStretch], int32_t (*const output[8])[2], int32_t from, int32_t to) {
+    kLaneRenderers[plan](voices, controls, signal, from, to);
+    for (int n = 0; n < 8; ++n) renderPannedFramesByEight(controls[n], signal[n], centre[n], output[n], from, to);
 }
 
 }  // namespace full_chain
@@ -210,9 +196,8 @@ void renderEightOutputs(Voice* const voices[8], const OutputControls* controls, 
 
 namespace full_chain {
 
-bool fitEightLanes(Voice* const[8]) { return false; }
-void renderEightOutputs(Voice* const[8], const OutputControls*, int32_t (*)[kStretch], int32_t (*const[8])[2], int32_t,
-                        int32_t) {}
+void renderEightOutputs(Voice* const[8], int, const bool[8], const OutputControls*, int32_t (*)[kStretch],
+                        int32_t (*const[8])[2], int32_t, int32_t) {}
 
 }  // namespace full_chain
 

@@ -523,6 +523,28 @@ struct KeptOutputControls {
 }  // namespace
 }  // namespace full_chain
 
+namespace full_chain {
+
+bool fitEightLanes(Voice* const voices[8]) {
+#if BRELVOX_EIGHT_LANES
+    const Voice& first = *voices[0];
+    // Where no stage runs, the lanes would gain nothing.
+    if (!__builtin_cpu_supports("avx2") || LanePlan::indexOf(first) == LanePlan::kNoStage) return false;
+    for (int n = 1; n < 8; ++n) {
+        const Voice& v = *voices[n];
+        if (v.filterMode != first.filterMode || v.shaperMode != first.shaperMode ||
+            (v.shaperDepth != 0) != (first.shaperDepth != 0) || (v.shaperLimit != 0) != (first.shaperLimit != 0))
+            return false;
+    }
+    return true;
+#else
+    (void)voices;
+    return false;
+#endif
+}
+
+}  // namespace full_chain
+
 template <int kCount>
 void renderFullFrames(Voice* const voices[kCount], const RateTables& tables, const int16_t* const noise[kCount],
                       int32_t (*const output[kCount])[2], int32_t frames, const uint32_t tickedModulators[kCount],

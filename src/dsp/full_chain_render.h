@@ -208,13 +208,16 @@ struct LanePlan {
 };
 constexpr int kLanePlans = 2 * LanePlan::kCurves * 2;
 
-// The output stage of eight voices in AVX2 lanes (dsp/eight_lane_stages.cpp): whether the processor has them and
-// the voices share their stages' modes, with a stage to run; and the filter, shaper, amplitude and pan stages of
-// frames from..to of eight voices that fit. The filter, shaper and shaper filter take the lanes of the four-lane
-// render, twice as many; amplitude and pan go voice by voice, eight frames at a time.
+// Whether the build has the eight AVX2 lanes and the processor too, and the voices share their stages' modes, with
+// a stage to run. It runs before any AVX2 code may, so it lives with the code built for every processor.
 bool fitEightLanes(Voice* const voices[8]);
-void renderEightOutputs(Voice* const voices[8], const OutputControls* controls, int32_t (*signal)[kStretch],
-                        int32_t (*const output[8])[2], int32_t from, int32_t to);
+// The filter, shaper, amplitude and pan stages of frames from..to of eight voices that fit the lanes
+// (dsp/eight_lane_stages.cpp), with their LanePlan index and whether each pans centre. The filter, shaper and
+// shaper filter take the lanes of the four-lane render, twice as many; amplitude and pan go voice by voice, eight
+// frames at a time. Its object shares no inline function with the rest: the linker may keep any one copy of such
+// a function, and that one must not be built for AVX2.
+void renderEightOutputs(Voice* const voices[8], int plan, const bool centre[8], const OutputControls* controls,
+                        int32_t (*signal)[kStretch], int32_t (*const output[8])[2], int32_t from, int32_t to);
 
 // The stages of frames from..to of four voices in lanes, in place. Each frame's filter runs beside the previous
 // frame's shaper and shaper filter: the filter's chain is long, and the processor overlaps only work that lies
@@ -343,7 +346,9 @@ template <int kCount>
             renderOutputs<4>(voices + 4, controls + 4, signal + 4, output + 4, from, to);
             return;
         }
-        renderEightOutputs(voices, controls, signal, output, from, to);
+        bool centre[8];
+        for (int n = 0; n < 8; ++n) centre[n] = voice_render::pansCentre(*voices[n]);
+        renderEightOutputs(voices, LanePlan::indexOf(*voices[0]), centre, controls, signal, output, from, to);
     } else {
         renderSignalStagesOf<kCount>(voices, controls, signal, from, to);
         for (int n = 0; n < kCount; ++n)
