@@ -201,6 +201,19 @@ ardour_scan_vst3() {
 
 # Steinberg's validator, its plain and its extensive tests, on the Linux bundle or, under Wine, on a
 # Windows one; it exits non-zero on any failure.
+# validate ARGUMENTS...: one validator run within vst3_validator, its output added to the log. Now and then Wine
+# fails to start a program at all ("could not be started", nothing run); such a start is tried again, twice at most.
+validate() {
+    local attempt status
+    for attempt in 1 2 3; do
+        "${validator[@]}" "$@" >"$log.run" 2>&1
+        status=$?
+        cat "$log.run" >>"$log"
+        grep -q "could not be started" "$log.run" || break
+    done
+    return "$status"
+}
+
 vst3_validator() {
     local folder="$1" formats="${BRELVOX_FORMAT_TOOLS:-$root/../shared/tools/formats}" validator=() bundle log
     bundle="$root/$folder/brelvox.vst3" log="$root/$folder/vst3-validator.log"
@@ -209,7 +222,8 @@ vst3_validator() {
     build-win64) validator=(wine "$formats/win64/validator.exe") bundle="Z:$bundle" ;;
     *) validator=("$formats/validator") ;;
     esac
-    "${validator[@]}" "$bundle" >"$log" 2>&1 && "${validator[@]}" -e "$bundle" >>"$log" 2>&1
+    : >"$log"
+    validate "$bundle" && validate -e "$bundle"
     local status=$?
     grep 'Result:' "$log" | tr -d '\r'
     [[ $status -eq 0 ]] || grep -B5 -i 'failed' "$log" | tail -40
